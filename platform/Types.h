@@ -14,6 +14,9 @@ using BOOL = int;
 using HRESULT = std::int32_t;
 using LPSTR = char*;
 using LPCSTR = const char*;
+using WCHAR = char16_t;  // UTF-16 code unit, as the wide Windows calls use
+using LPWSTR = WCHAR*;
+using LPCWSTR = const WCHAR*;
 using LPVOID = void*;
 using LPCVOID = const void*;
 
