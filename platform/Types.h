@@ -51,3 +51,5 @@ constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 constexpr DWORD MAKELONG(WORD low, WORD high) { return static_cast<DWORD>(low) | (static_cast<DWORD>(high) << 16); }
 constexpr WORD LOWORD(DWORD v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(DWORD v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
+
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
