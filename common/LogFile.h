@@ -35,7 +35,7 @@ public:
 private:
     void CloseLocked();
 
-    std::mutex m_csLock;
+    mutable std::mutex m_csLock;
     const char* m_pszBuiltinName = nullptr;
     char* m_pszFileName = nullptr;
     int m_hFile = -1;
