@@ -95,6 +95,11 @@ struct SimState {
   // When set, every SOAP answer carries an empty SOAP-ENV:Header.
   bool answerWithHeader = false;
 
+  // Session service knobs: the wanIP it reports (empty = the peer's address) and a fixed
+  // login time in seconds since 1970 (0 = the clock).
+  std::string wanIP;
+  std::int64_t fixedLoginTime = 0;
+
   // Session service data, keyed by permission stub / global id.
   std::map<std::string, SimSession> sessions;
   std::map<std::int64_t, SimContext> contexts;
