@@ -32,7 +32,7 @@ public:
     virtual ~CTempldateHelper() {
         CloseInstance();
         m_szPathPrefix[0] = 0;
-        m_bPrefixRefused = false;
+        m_dwPrefixError = ERROR_SUCCESS;
     }
 
     // Loads the library and creates the component; a bound loader is emptied first.
@@ -58,15 +58,20 @@ public:
         if (path == nullptr) return false;
         std::size_t length = std::strlen(path);
         const bool slash = length > 0 && path[length - 1] == '/';
-        if (length == 0 || path[0] != '/' || length + (slash ? 0 : 1) > sizeof(m_szPathPrefix) - 1) {
+        DWORD refused = ERROR_SUCCESS;
+        if (length == 0 || path[0] != '/')
+            refused = ERROR_INVALID_NAME;
+        else if (length + (slash ? 0 : 1) > sizeof(m_szPathPrefix) - 1)
+            refused = ERROR_FILENAME_EXCED_RANGE;
+        if (refused != ERROR_SUCCESS) {
             m_szPathPrefix[0] = 0;
-            m_bPrefixRefused = true;
+            m_dwPrefixError = refused;
             return false;
         }
         std::memcpy(m_szPathPrefix, path, length);
         if (!slash) m_szPathPrefix[length++] = '/';
         m_szPathPrefix[length] = 0;
-        m_bPrefixRefused = false;
+        m_dwPrefixError = ERROR_SUCCESS;
         return true;
     }
 
@@ -83,7 +88,7 @@ public:
     char m_szPathPrefix[260] = {};
 
 private:
-    bool m_bPrefixRefused = false;
+    DWORD m_dwPrefixError = ERROR_SUCCESS;  // why the last SetModulePath was refused
 };
 
 template <class I>
@@ -96,8 +101,8 @@ bool CTempldateHelper<I>::CreateInstance() {
         // Form the absolute load path; refuse one that does not fit.
         std::string path;
         DWORD error = ERROR_SUCCESS;
-        if (m_bPrefixRefused) {
-            error = ERROR_FILENAME_EXCED_RANGE;
+        if (m_dwPrefixError != ERROR_SUCCESS) {
+            error = m_dwPrefixError;
         } else if (m_szPathPrefix[0] != 0) {
             path = m_szPathPrefix;
         } else {
