@@ -175,6 +175,20 @@ TEST_F(AppConfigFile, DialogOnAMissingFileShowsEmptyAndCreatesItOnChange) {
     EXPECT_EQ(ReadProxyConfig(path).status, ProxyStatus::On);
 }
 
+TEST_F(AppConfigFile, UnreadableFileReadsEmptyAndAWriteFailsWithoutHarm) {
+    // A folder where the file should be: it cannot be read, so the write must not replace it.
+    const std::string path = m_folder / "blocked.ini";
+    MakeFolders(path);
+    WriteFileBytes(path + "/inside", "kept");
+    const ProxyFields loaded = ReadProxyFields(path);
+    EXPECT_EQ(loaded, ProxyFields{});
+    EXPECT_EQ(ReadProxyConfig(path).status, ProxyStatus::Off);
+    ProxyFields edited = loaded;
+    edited.host = "h";
+    EXPECT_FALSE(WriteProxyChanges(path, loaded, edited));
+    EXPECT_EQ(ReadFileBytes(path + "/inside"), "kept");
+}
+
 TEST_F(AppConfigFile, ValuesAreReadWholeAndMissingOnesAreEmpty) {
     const std::string longUrl = "http://127.0.0.1/" + std::string(3000, 'p');
     Write("[PLAZA]\nHOME=" + longUrl + "\nShop=http://127.0.0.1/shop\n[REGISTER]\nREGISTER_USER=http://127.0.0.1/reg\n");
