@@ -115,7 +115,8 @@ public:
         if (!readOk)
             return false;
         const size_t n = std::min<size_t>(size, reply.size());
-        std::memcpy(buffer, reply.data(), n);
+        if (n > 0)
+            std::memcpy(buffer, reply.data(), n);
         *bytesRead = static_cast<DWORD>(n);
         return true;
     }
