@@ -1,0 +1,31 @@
+#include "session_gateway/SessionGatewayState.h"
+
+#include "common/AppConfig.h"
+
+#include <new>
+
+CriticalSection g_csSessionLock;
+SessionSoap::ns5__UserStateInfoDefine* g_pUserStateInfo = nullptr;
+ServiceAddressList g_ServiceAddresses;
+ClientServerServicePortBinding* g_pServiceBinding = nullptr;
+
+void SessionGatewayStartup(const SessionGatewayOptions& options) {
+    CriticalSectionLock lock(g_csSessionLock);
+    if (g_pServiceBinding || g_pUserStateInfo)
+        return;
+    g_pUserStateInfo = new (std::nothrow) SessionSoap::ns5__UserStateInfoDefine(true);
+    std::string iniPath = options.iniPath.empty() ? GetAppConfigPath() : options.iniPath;
+    const char* fallback =
+        options.fallbackEndpoint.empty() ? SESSION_FALLBACK_ENDPOINT : options.fallbackEndpoint.c_str();
+    g_pServiceBinding = new (std::nothrow)
+        ClientServerServicePortBinding(g_ServiceAddresses, iniPath, true, fallback);
+}
+
+void SessionGatewayShutdown() {
+    CriticalSectionLock lock(g_csSessionLock);
+    delete g_pServiceBinding;
+    g_pServiceBinding = nullptr;
+    g_ServiceAddresses = {};
+    delete g_pUserStateInfo;
+    g_pUserStateInfo = nullptr;
+}
