@@ -63,7 +63,6 @@ TEST_F(PipeServerTest, ClientCallsOnAConnection)
 
 TEST_F(PipeServerTest, CloseWakesAReadOnAnotherThread)
 {
-    Gate gate;
     sink.inside = [&] { gate.Wait(); };
     EngineHolder<INamedPipeClientEngine> client(ConnectedClient());
     auto request = std::make_unique<ComputeRequest>();

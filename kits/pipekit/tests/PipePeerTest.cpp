@@ -146,8 +146,11 @@ TEST(PipePeer, ClientRefusesAServerOfAnotherUser)
     close(ready[0]);
     if (started) {
         EngineHolder<INamedPipeClientEngine> client(PipekitModule::Get().NewClient());
-        EXPECT_FALSE(client->Connect(VELK_PIPE_NAME));
-        EXPECT_FALSE(client->IsConnected());
+        EXPECT_NE(client.engine, nullptr);
+        if (client.engine) {
+            EXPECT_FALSE(client->Connect(VELK_PIPE_NAME));
+            EXPECT_FALSE(client->IsConnected());
+        }
     }
     kill(pid, SIGKILL);
     int status = 0;

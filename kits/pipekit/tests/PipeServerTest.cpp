@@ -194,7 +194,6 @@ TEST_F(PipeServerTest, ClientThatVanishesLeavesNothingBehind)
     }
     {
         // One that leaves while its call is still inside the sink.
-        Gate gate;
         sink.inside = [&] { gate.Wait(); };
         const int fd = RawConnect();
         ComputeRequest plain;
@@ -211,7 +210,6 @@ TEST_F(PipeServerTest, ClientThatVanishesLeavesNothingBehind)
 
 TEST_F(PipeServerTest, StopWaitsForACallInProgressAndStartServesAgain)
 {
-    Gate gate;
     sink.inside = [&] { gate.Wait(); };
     EngineHolder<INamedPipeClientEngine> busy(ConnectedClient());
     EngineHolder<INamedPipeClientEngine> idle(ConnectedClient());

@@ -61,7 +61,7 @@ public:
     std::atomic<int> calls{0};
     std::atomic<int> lastRequestSize{-1};
     std::function<void()> inside;  // runs inside every call, e.g. to block or delay it
-    bool answerNothing = false;
+    std::atomic<bool> answerNothing{false};
 
     bool IsValid() override { return true; }
     bool Release() override { return true; }
@@ -156,10 +156,12 @@ protected:
     }
     void TearDown() override
     {
+        gate.Open();  // a test that failed half-way must not leave a call waiting
         if (server)
             server->Release();
     }
     EchoSink sink;
+    Gate gate;  // for calls that wait inside the sink; outlives the server
     INamedPipeServerEngine* server = nullptr;
 };
 
