@@ -123,8 +123,10 @@ TEST_F(ComClientTest, ServerPathErrors) {
     Register(kServer);
     EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_LOCAL_SERVER, IID_ITestCounter, &object),
               REGDB_E_CLASSNOTREG);
-    // The server's own refusal comes through unchanged.
-    EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_INPROC_SERVER, IID_IClassFactory, &object), S_OK);
+    // The server's own refusals come through unchanged.
+    EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_INPROC_SERVER, IID_IClassFactory, &object),
+              E_NOINTERFACE);
+    ASSERT_EQ(CoGetClassObject(CLSID_TestCounter, CLSCTX_INPROC_SERVER, IID_IClassFactory, &object), S_OK);
     static_cast<IUnknown*>(object)->Release();
     GUID other = CLSID_TestCounter;
     other.Data1 ^= 1;
