@@ -26,6 +26,7 @@ CHtmlBrower::CHtmlBrower(QWidget* parent) : QWebEngineView(parent)
 
 CHtmlBrower::~CHtmlBrower()
 {
+    *m_pAlive = false;
     // The page outlives this part of the view for a moment (it is a child): cut it loose.
     m_pPage->DetachView();
     disconnect(m_pPage, nullptr, this, nullptr);
@@ -72,9 +73,9 @@ void CHtmlBrower::Stop()
 void CHtmlBrower::ExecScript(const char* pszScript, std::function<void(const QVariant&)> onResult)
 {
     if (pszScript == nullptr) return;
-    QPointer<CHtmlBrower> self(this);
-    page()->runJavaScript(GbkToQString(pszScript), [self, onResult = std::move(onResult)](const QVariant& result) {
-        if (self && onResult) onResult(result);
+    std::shared_ptr<bool> alive = m_pAlive;
+    page()->runJavaScript(GbkToQString(pszScript), [alive, onResult = std::move(onResult)](const QVariant& result) {
+        if (*alive && onResult) onResult(result);
     });
 }
 

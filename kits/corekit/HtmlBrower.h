@@ -12,6 +12,7 @@
 #include <QWebEngineView>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CHtmlBrowerPage;
@@ -80,6 +81,8 @@ private:
     void UpdateCommandState();
 
     CHtmlBrowerPage* m_pPage = nullptr;
+    // Cleared first thing on destruction: late script results must not reach a dying view.
+    std::shared_ptr<bool> m_pAlive = std::make_shared<bool>(true);
     bool m_bEnableBrowser = false;
     std::optional<bool> m_bCanGoBack;
     std::optional<bool> m_bCanGoForward;
