@@ -314,6 +314,18 @@ void RegisterSessionService(httplib::Server& server, SimState& state) {
       ApplyTransportFault(fault, SoapVersion::Soap11, "", res);  // sleeps outside the lock
       fault = {};
     }
+    // These answers never reach the service: nothing changes on the platform's side.
+    switch (fault.kind) {
+      case FaultKind::SoapFault:
+      case FaultKind::Malformed:
+      case FaultKind::HttpError:
+      case FaultKind::WrongElement:
+      case FaultKind::Custom:
+        ApplyTransportFault(fault, SoapVersion::Soap11, "", res);
+        return;
+      default:
+        break;
+    }
     {
       std::lock_guard<std::mutex> lock(state.mutex);
       body = Answer(state, soap, fault, req.remote_addr);

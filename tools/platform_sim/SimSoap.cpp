@@ -145,11 +145,16 @@ bool ApplyTransportFault(const FaultSpec& fault, SoapVersion version, const std:
       return true;
     }
     case FaultKind::Oversized: {
-      // Pad inside the body, before the answer element, with an element the client does not know.
+      // Pad inside the answer's return element (else inside the body) with an element the
+      // client does not know.
       std::string body = normalBody;
       std::string pad = "<padding xmlns=\"urn:padding\">" + std::string(fault.size, 'A') + "</padding>";
-      auto pos = body.find("Body>");
-      if (pos != std::string::npos) body.insert(pos + 5, pad);
+      auto pos = body.find("<return>");
+      if (pos != std::string::npos) {
+        body.insert(pos + 8, pad);
+      } else if ((pos = body.find("Body>")) != std::string::npos) {
+        body.insert(pos + 5, pad);
+      }
       res.status = 200;
       res.set_content(body, type);
       return true;
