@@ -119,7 +119,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsign
         if (S_ISLNK(st.st_mode) && realpath(path.c_str(), resolved))
             target = resolved;
         exists = stat(target.c_str(), &st) == 0;
-        if (exists && !S_ISREG(st.st_mode)) {
+        // A folder is never replaced, nor a file the user made read-only.
+        if (exists && (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0)) {
             SetError(error, ERROR_ACCESS_DENIED);
             return false;
         }

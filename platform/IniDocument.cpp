@@ -80,7 +80,7 @@ void IniDocument::Parse(std::string_view bytes)
         size_t nl = bytes.find('\n');
         std::string_view text = nl == std::string_view::npos ? bytes : bytes.substr(0, nl);
         std::string eol = nl == std::string_view::npos ? "" : "\n";
-        if (!text.empty() && text.back() == '\r') {
+        if (!eol.empty() && !text.empty() && text.back() == '\r') {
             text.remove_suffix(1);
             eol = "\r" + eol;
         }
