@@ -57,8 +57,8 @@ int ExchangeComputeRecords(INamedPipeClientEngine* pipe, const ComputeRequest& r
         pipe->Close();
         return COMPUTE_EXCHANGE_WRITE_FAILED;
     }
-    // Zeroed, so nothing of an earlier answer can ever be mistaken for this one.
-    auto buffer = std::make_unique<char[]>(COMPUTE_READ_BUFFER);
+    // Only a whole answer is copied, so the buffer needs no clearing.
+    auto buffer = std::make_unique_for_overwrite<char[]>(COMPUTE_READ_BUFFER);
     DWORD read = 0;
     if (!pipe->Read(buffer.get(), COMPUTE_READ_BUFFER, &read, nullptr) || read != sizeof(response)) {
         pipe->Close();

@@ -142,6 +142,7 @@ void CNamedPipeServerEngine::Stop()
     std::lock_guard<std::mutex> control(m_controlLock);
     if (!m_running)
         return;
+    m_stopping = true;
     const uint64_t one = 1;
     while (write(m_stopFd, &one, sizeof(one)) < 0 && errno == EINTR) {
     }
@@ -168,6 +169,7 @@ void CNamedPipeServerEngine::Stop()
     }
     close(m_stopFd);
     m_stopFd = -1;
+    m_stopping = false;
     m_running = false;
 }
 
@@ -244,17 +246,16 @@ void CNamedPipeServerEngine::ServeClient(Client* client)
     std::vector<char> request(kReceiveBuffer);
     std::vector<char> response(sizeof(ComputeResponse));
     for (;;) {
-        if (!WaitFor(fd, POLLIN))
-            break;
+        // Try first and wait only when there is nothing yet: one system call per message.
         const ssize_t received = recv(fd, request.data(), request.size(), MSG_TRUNC | MSG_DONTWAIT);
         if (received < 0) {
-            if (errno == EAGAIN || errno == EINTR)
+            if (errno == EINTR || (errno == EAGAIN && WaitFor(fd, POLLIN)))
                 continue;
             break;
         }
         // 0 is a hang-up or an empty message; a longer message than the buffer arrived cut.
         // Neither is a record: the connection ends.
-        if (received == 0 || static_cast<size_t>(received) > request.size())
+        if (received == 0 || static_cast<size_t>(received) > request.size() || m_stopping.load())
             break;
 
         std::fill(response.begin(), response.end(), '\0');
@@ -268,14 +269,17 @@ void CNamedPipeServerEngine::ServeClient(Client* client)
         // client learns it from the hang-up instead of waiting for an answer that never comes.
         if (responseSize <= 0 || responseSize > static_cast<int>(response.size()))
             break;
+        // Stopping: the answer goes nowhere; the client sees the connection closed.
+        if (m_stopping.load())
+            break;
         bool sent = false;
-        while (WaitFor(fd, POLLOUT)) {
+        for (;;) {
             const ssize_t n = send(fd, response.data(), static_cast<size_t>(responseSize), MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n == responseSize) {
                 sent = true;
                 break;
             }
-            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            if (n < 0 && (errno == EINTR || (errno == EAGAIN && WaitFor(fd, POLLOUT))))
                 continue;
             break;
         }

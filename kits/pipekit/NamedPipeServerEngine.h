@@ -49,6 +49,7 @@ private:
     ino_t m_socketInode = 0;
     int m_listenFd = -1;
     int m_stopFd = -1;  // readable once Stop began
+    std::atomic<bool> m_stopping{false};
     std::thread m_listener;
 
     std::mutex m_clientsLock;
