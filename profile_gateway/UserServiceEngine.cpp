@@ -1,0 +1,292 @@
+#include "profile_gateway/UserServiceEngine.h"
+
+#include "profile_gateway/ProfileGateway.h"
+#include "profile_gateway/ResultCache.h"
+
+#include "common/CodePage.h"
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace UserSoap;
+
+namespace {
+
+// Hall text to wire text (GBK -> UTF-16 -> UTF-8). False when it cannot be converted.
+bool ToWire(const std::string& text, std::string* wire) {
+  WCHAR* wide = AnsiToWide(text.c_str());
+  if (!wide) return false;
+  char* utf8 = WideToUtf8(wide);
+  std::free(wide);
+  if (!utf8) return false;
+  *wire = utf8;
+  std::free(utf8);
+  return true;
+}
+
+// Wire text into a hall field; an absent element or a text that cannot be converted leaves the
+// field as it was.
+void FromWire(const std::string* wire, std::string* field) {
+  if (!wire) return;
+  char* ansi = Utf8ToAnsi(wire->c_str());
+  if (!ansi) return;
+  *field = ansi;
+  std::free(ansi);
+}
+
+// The same, for the records whose empty elements leave their field alone.
+void FromWireNotEmpty(const std::string* wire, std::string* field) {
+  if (wire && !wire->empty()) FromWire(wire, field);
+}
+
+// Engine call scope: the library lock, and the client's answer released on the way out (every
+// result has been copied by then).
+class EngineCall {
+ public:
+  EngineCall() : m_lock(g_csEngineLock) {}
+  ~EngineCall() {
+    if (g_pUserWebService) g_pUserWebService->ReleaseAnswer();
+  }
+  EngineCall(const EngineCall&) = delete;
+  EngineCall& operator=(const EngineCall&) = delete;
+  // The client and the cache exist (the library loaded fully).
+  bool Ready() const {
+    return g_pUserWebService && g_pUserInfo && g_pServiceInfoArray && g_pClientVersion &&
+           g_pAppVersionArray && g_pAppVersion;
+  }
+
+ private:
+  CriticalSectionLock m_lock;
+};
+
+struct UserInfoText {
+  std::string tagUserInfo::*field;
+  std::string* ns1__UserInfo::*element;
+};
+const UserInfoText kUserInfoTexts[] = {
+    {&tagUserInfo::Account, &ns1__UserInfo::Account},
+    {&tagUserInfo::Sex, &ns1__UserInfo::Sex},
+    {&tagUserInfo::FaceName, &ns1__UserInfo::FaceName},
+    {&tagUserInfo::Email, &ns1__UserInfo::Email},
+    {&tagUserInfo::NickName, &ns1__UserInfo::NickName},
+    {&tagUserInfo::QQ, &ns1__UserInfo::QQ},
+    {&tagUserInfo::WorkPlace, &ns1__UserInfo::WorkPlace},
+    {&tagUserInfo::Quotation, &ns1__UserInfo::Quotation},
+    {&tagUserInfo::ImageID, &ns1__UserInfo::ImageID},
+};
+
+void CopyServiceInfo(const ns1__serviceInfo& in, tagServiceInfo* out) {
+  FromWireNotEmpty(in.LocalPath, &out->LocalPath);
+  FromWireNotEmpty(in.ServiceID, &out->ServiceID);
+  FromWireNotEmpty(in.BSAddress, &out->BSAddress);
+  FromWireNotEmpty(in.updateUrl, &out->updateUrl);
+  FromWireNotEmpty(in.BSHelp, &out->BSHelp);
+  FromWireNotEmpty(in.SimpleDesc, &out->SimpleDesc);
+  FromWireNotEmpty(in.CopyRight, &out->CopyRight);
+  FromWireNotEmpty(in.Version, &out->Version);
+  FromWireNotEmpty(in.BBSUrl, &out->BBSUrl);
+  FromWireNotEmpty(in.ShopUrl, &out->ShopUrl);
+  FromWireNotEmpty(in.ID, &out->ID);
+  FromWireNotEmpty(in.Name, &out->Name);
+  FromWireNotEmpty(in.Level, &out->Level);
+  FromWireNotEmpty(in.ParentID, &out->ParentID);
+  FromWireNotEmpty(in.OrderNum, &out->OrderNum);
+}
+
+void CopyAppVersion(const ns1__AppVersion& in, tagAppVersion* out) {
+  FromWireNotEmpty(in.LowestVersion, &out->LowestVersion);
+  FromWireNotEmpty(in.LastestVersion, &out->LastestVersion);
+  FromWireNotEmpty(in.VersionInfo, &out->VersionInfo);
+  FromWireNotEmpty(in.UpdateURL, &out->UpdateURL);
+  FromWireNotEmpty(in.LocalPath, &out->LocalPath);
+  FromWireNotEmpty(in.ServiceID, &out->ServiceID);
+}
+
+const char kNewestUpdateTimeFailure[] = "读取大厅最近一次更新时间时发生WEB服务异常！";
+
+}  // namespace
+
+// Called through a live object, so the object is there.
+bool CUserServiceEngine::IsValid() { return true; }
+
+bool CUserServiceEngine::Release() {
+  if (IsValid()) delete this;
+  return true;
+}
+
+void* CUserServiceEngine::QueryInterface(const GUID& iid, DWORD version) {
+  if (InterfaceMatches(iid, version, IID_IUserServiceEngine, VER_IUserServiceEngine) ||
+      InterfaceMatches(iid, version, IID_IUnknownEx, VER_IUnknownEx)) {
+    return static_cast<IUserServiceEngine*>(this);
+  }
+  return nullptr;
+}
+
+tagUserInfo* CUserServiceEngine::QueryUserInfo(const char* account) {
+  if (!account) return nullptr;
+  try {
+    EngineCall call;
+    if (!call.Ready()) return nullptr;
+    std::string wireAccount = account;
+    // An account that cannot be sent as UTF-8 would go out as bytes the service cannot read.
+    if (!wireAccount.empty() && !ToWire(account, &wireAccount)) return nullptr;
+
+    tagUserInfo& cached = *g_pUserInfo;
+    cached = tagUserInfo{};
+    cached.Province = cached.City = cached.District = 0;
+
+    _ns1__QueryUerInfo request;
+    request.userAccount = &wireAccount;
+    _ns1__QueryUerInfoResponse response;
+    if (g_pUserWebService->QueryUerInfo(&request, &response) != SOAP_OK) return nullptr;
+    const ns1__UserInfo* result = response.QueryUerInfoResult;
+    if (!result) return nullptr;
+
+    for (const auto& text : kUserInfoTexts) FromWire(result->*text.element, &(cached.*text.field));
+    cached.Age = result->Age;
+    cached.LastUpdateDateTime = result->LastUpdateDateTime;
+    cached.Province = result->Province;
+    cached.City = result->City;
+    cached.District = result->District;
+    return &cached;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+int CUserServiceEngine::UpdateUserInfo(const tagUserInfo* info) {
+  if (!info) return 1;
+  try {
+    EngineCall call;
+    if (!call.Ready()) return 1;
+    *g_pUserInfo = *info;
+
+    ns1__UserInfo wire(true);
+    for (const auto& text : kUserInfoTexts) {
+      const std::string& value = info->*text.field;
+      // A text that cannot be converted is not sent as an empty element (that would erase the
+      // stored value): the whole update fails instead.
+      if (!value.empty() && !ToWire(value, wire.*text.element)) return 1;
+    }
+    wire.Age = info->Age;
+    wire.LastUpdateDateTime = static_cast<time_t>(info->LastUpdateDateTime);
+    wire.Province = info->Province;
+    wire.City = info->City;
+    wire.District = info->District;
+
+    _ns1__UpdateUserInfo request;
+    request.userInfo = &wire;
+    _ns1__UpdateUserInfoResponse response;
+    if (g_pUserWebService->UpdateUserInfo(&request, &response) != SOAP_OK) return 1;
+    return response.UpdateUserInfoResult ? 0 : 1;
+  } catch (...) {
+    return 1;
+  }
+}
+
+std::vector<tagServiceInfo>* CUserServiceEngine::QueryServiceInfoArray() {
+  try {
+    EngineCall call;
+    if (!call.Ready()) return nullptr;
+    _ns1__QueryServiceInfoArray request;
+    _ns1__QueryServiceInfoArrayResponse response;
+    if (g_pUserWebService->QueryServiceInfoArray(&request, &response) != SOAP_OK) return nullptr;
+    if (!response.QueryServiceInfoArrayResult) return nullptr;
+
+    std::vector<tagServiceInfo> fresh;
+    for (const ns1__serviceInfo* item : response.QueryServiceInfoArrayResult->serviceInfo) {
+      if (!item) continue;
+      tagServiceInfo record;
+      CopyServiceInfo(*item, &record);
+      fresh.push_back(std::move(record));
+    }
+    g_pServiceInfoArray->swap(fresh);
+    return g_pServiceInfoArray;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void CUserServiceEngine::GetNewestUpdateTime(char* out, DWORD outSize) {
+  if (!out || outSize == 0) return;
+  std::string text = kNewestUpdateTimeFailure;
+  try {
+    EngineCall call;
+    if (call.Ready()) {
+      _ns1__GetNewestUpdateTime request;
+      _ns1__GetNewestUpdateTimeResponse response;
+      if (g_pUserWebService->GetNewestUpdateTime(&request, &response) == SOAP_OK) {
+        const std::string* result = response.GetNewestUpdateTimeResult;
+        text = result ? *result : std::string();
+      }
+    }
+  } catch (...) {
+    text = kNewestUpdateTimeFailure;
+  }
+  // The whole text or nothing: a cut time text would read as another time.
+  if (text.size() >= outSize) text.clear();
+  std::memcpy(out, text.c_str(), text.size() + 1);
+}
+
+tagClientVersion* CUserServiceEngine::GetClientVersionInfo() {
+  try {
+    EngineCall call;
+    if (!call.Ready()) return nullptr;
+    tagClientVersion& cached = *g_pClientVersion;
+    cached = tagClientVersion{};
+    _ns1__GetClientVersionInfo request;
+    _ns1__GetClientVersionInfoResponse response;
+    if (g_pUserWebService->GetClientVersionInfo(&request, &response) != SOAP_OK) return nullptr;
+    const ns1__ClientVersion* result = response.GetClientVersionInfoResult;
+    if (!result) return nullptr;
+    FromWire(result->LastUpdateTime, &cached.LastUpdateTime);
+    FromWire(result->Version, &cached.Version);
+    FromWire(result->UpdateInfo, &cached.UpdateInfo);
+    FromWire(result->UpdateURL, &cached.UpdateURL);
+    return &cached;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::vector<tagAppVersion>* CUserServiceEngine::GetAllAppVersionInfo() {
+  try {
+    EngineCall call;
+    if (!call.Ready()) return nullptr;
+    _ns1__GetAllAppVersionInfo request;
+    _ns1__GetAllAppVersionInfoResponse response;
+    if (g_pUserWebService->GetAllAppVersionInfo(&request, &response) != SOAP_OK) return nullptr;
+    if (!response.GetAllAppVersionInfoResult) return nullptr;
+
+    std::vector<tagAppVersion> fresh;
+    for (const ns1__AppVersion* item : response.GetAllAppVersionInfoResult->AppVersion) {
+      if (!item) continue;
+      tagAppVersion record;
+      CopyAppVersion(*item, &record);
+      fresh.push_back(std::move(record));
+    }
+    g_pAppVersionArray->swap(fresh);
+    return g_pAppVersionArray;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+tagAppVersion* CUserServiceEngine::GetAppVersionInfo(int nGlobalID) {
+  if (nGlobalID == 0) return nullptr;
+  try {
+    EngineCall call;
+    if (!call.Ready()) return nullptr;
+    tagAppVersion& cached = *g_pAppVersion;
+    cached = tagAppVersion{};
+    _ns1__GetAppVersionInfo request;
+    request.nGlobalID = nGlobalID;
+    _ns1__GetAppVersionInfoResponse response;
+    if (g_pUserWebService->GetAppVersionInfo(&request, &response) != SOAP_OK) return nullptr;
+    if (!response.GetAppVersionInfoResult) return nullptr;
+    CopyAppVersion(*response.GetAppVersionInfoResult, &cached);
+    return &cached;
+  } catch (...) {
+    return nullptr;
+  }
+}
