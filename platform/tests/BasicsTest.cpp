@@ -88,7 +88,7 @@ TEST(EventTest, AutoResetReleasesOneWaiter)
     std::vector<std::thread> waiters;
     for (int i = 0; i < 2; ++i)
         waiters.emplace_back([&] {
-            if (event.Wait(300))
+            if (event.Wait(1000))
                 ++woken;
         });
     Sleep(50);
