@@ -1,5 +1,7 @@
 #include "profile_gateway/ServiceSoap.h"
 
+#include "profile_gateway/ResponseReader.h"
+
 // The runtime refers to a global table by this name when a context is made; every context of
 // this module gets its own table instead, so this one stays empty. Another gateway in the
 // process defines the same empty table; whichever is bound is fine.
@@ -19,35 +21,15 @@ struct Namespace g_UserServiceNamespaces[] = {
 
 namespace {
 
-// One stub of the binding's shape over the generated send half (which fixes the action). The
-// receive half is ours: the generated one takes a body without any element for success.
+// One stub of the binding's shape over the generated send half (which fixes the action) and
+// our reading of the answer (the generated one takes a body without any element for success).
 template <typename Request, typename Response, typename Send>
 int CallStub(struct soap* soap, const char* endpoint, Request* request, Response* response,
-             const char* responseTag, Send send) {
+             Send send) {
   if (!soap) return SOAP_EOM;
   if (send(soap, endpoint, nullptr, request)) return soap->error;
   if (!response) return soap_closesock(soap);
-  response->soap_default(soap);
-  if (soap_begin_recv(soap) || soap_envelope_begin_in(soap) || soap_recv_header(soap) ||
-      soap_body_begin_in(soap)) {
-    return soap_closesock(soap);
-  }
-  response->soap_get(soap, responseTag, nullptr);
-  if (soap->error) {
-    // Another element or none: a Fault, or else the first error. An empty body reads as no
-    // Fault at all, which must not pass for success.
-    int first = soap->error;
-    if (soap_recv_fault(soap, 0) == SOAP_OK) {
-      soap->error = first;
-      soap_closesock(soap);
-      soap->error = first;
-    }
-    return soap->error;
-  }
-  if (soap_body_end_in(soap) || soap_envelope_end_in(soap) || soap_end_recv(soap)) {
-    return soap_closesock(soap);
-  }
-  return soap_closesock(soap);
+  return ReadResponse(soap, response);
 }
 
 }  // namespace
@@ -55,8 +37,7 @@ int CallStub(struct soap* soap, const char* endpoint, Request* request, Response
 #define USER_SOAP_STUB(Op)                                                                   \
   int soap_call___ns2__##Op(struct soap* soap, const char* endpoint, _ns1__##Op* request,    \
                             _ns1__##Op##Response* response) {                                \
-    return CallStub(soap, endpoint, request, response, "ns1:" #Op "Response",               \
-                    soap_send___ns2__##Op);                                                  \
+    return CallStub(soap, endpoint, request, response, soap_send___ns2__##Op);              \
   }                                                                                          \
   int ServiceSoap::Op(_ns1__##Op* request, _ns1__##Op##Response* response) {                 \
     if (!soap) return SOAP_EOM;                                                              \
