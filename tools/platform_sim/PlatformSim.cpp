@@ -3,9 +3,10 @@
 #include "tools/platform_sim/SessionService.h"
 #include "tools/platform_sim/SimSoap.h"
 
-#if __has_include("tools/platform_sim/UserService.h")
+// Set by the build when UserService.cpp is compiled in, so a header without its source never
+// leaves the call unresolved.
+#ifdef PLATFORM_SIM_HAS_USER_SERVICE
 #include "tools/platform_sim/UserService.h"
-#define PLATFORM_SIM_HAS_USER_SERVICE 1
 #endif
 
 #include <httplib.h>
