@@ -36,14 +36,14 @@ TEST(MD5Encrypt, KnownDigests) {
 
 TEST(XOREncrypt, RoundTripAndStoredForm) {
     const std::string longest(CXOREncrypt::kMaxPasswordLength, 'Z');
-    const std::string passwords[] = {"", "a", "secret123", "p@ss w0rd!\"'\\", "密码口令", longest};
+    const std::string passwords[] = {"", "a", "secret123", "deadbeef42", "p@ss w0rd!\"'\\", "密码口令", longest};
     for (const std::string& password : passwords) {
         char stored[CXOREncrypt::kStoredBufferSize];
         ASSERT_TRUE(CXOREncrypt::EncryptData(password.c_str(), stored, sizeof stored)) << password;
         const std::string text = stored;
         EXPECT_LT(text.size(), sizeof stored);
         for (char ch : text) EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(ch))) << text;  // a plain registry string
-        if (!password.empty()) {
+        if (password.size() >= 6) {  // shorter texts turn up in any hex by chance
             EXPECT_EQ(text.find(password), std::string::npos);
         }
 

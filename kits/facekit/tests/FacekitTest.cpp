@@ -14,6 +14,7 @@
 namespace {
 
 constexpr QRgb kMagenta = 0xFFFF00FF;
+constexpr GUID kOtherIid{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};  // the loader keeps a pointer to it
 
 std::string ModuleFolder() {
     const char* bin = std::getenv("VELK_BIN_DIR");
@@ -53,11 +54,10 @@ TEST_F(FacekitTest, ComponentAnswersItsInterfacesByTheVersionRule) {
     EXPECT_NE(m_pFaces->QueryInterface(IID_IUnknownEx, 0x010101FF), nullptr);
     EXPECT_EQ(m_pFaces->QueryInterface(IID_IFacekitRes, 0x01010200), nullptr);
     EXPECT_EQ(m_pFaces->QueryInterface(IID_IFacekitRes, 0x02020100), nullptr);
-    EXPECT_EQ(m_pFaces->QueryInterface(GUID{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}}, 0x01010100), nullptr);
+    EXPECT_EQ(m_pFaces->QueryInterface(kOtherIid, 0x01010100), nullptr);
 
     // Asked for an interface it lacks, the create function hands out nothing.
-    CTempldateHelper<IFacekitRes> wrong("CreateFacekitRes", "Facekit.so", GUID{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}},
-                                        VER_IFacekitRes);
+    CTempldateHelper<IFacekitRes> wrong("CreateFacekitRes", "Facekit.so", kOtherIid, VER_IFacekitRes);
     ASSERT_TRUE(wrong.SetModulePath(ModuleFolder().c_str()));
     EXPECT_FALSE(wrong.CreateInstance());
     EXPECT_EQ(wrong.GetInterface(), nullptr);
