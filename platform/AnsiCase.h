@@ -7,6 +7,19 @@
 
 inline bool IsGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
+// Position of the ASCII character c at or after start, never inside a double-byte character
+// (whose second byte may be '\\' or ']'); npos when none.
+inline size_t AnsiFindChar(std::string_view text, char c, size_t start = 0)
+{
+    for (size_t i = start; i < text.size(); ++i) {
+        if (IsGbkLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size())
+            ++i;
+        else if (text[i] == c)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 // The name with ASCII letters lowered, double-byte characters kept as they are.
 inline std::string AnsiFoldCase(std::string_view text)
 {

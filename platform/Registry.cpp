@@ -66,7 +66,7 @@ std::vector<std::string> SplitPath(std::string_view path)
     std::vector<std::string> parts;
     size_t start = 0;
     while (start <= path.size()) {
-        size_t sep = path.find('\\', start);
+        size_t sep = AnsiFindChar(path, '\\', start);
         if (sep == std::string_view::npos)
             sep = path.size();
         if (sep > start)

@@ -110,16 +110,6 @@ void SerializeNode(const RegNode& node, const std::string& path, std::string* ou
         SerializeNode(*child, path.empty() ? child->name : path + "\\" + child->name, out);
 }
 
-std::string FileSignature(const std::string& path)
-{
-    struct stat st{};
-    if (stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? "missing" : "";
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
-           std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + ":" +
-           std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
-}
-
 std::string FolderOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
@@ -155,7 +145,7 @@ bool RegistryHive::Parse(std::string_view bytes, RegNode* root)
             current = root;
             size_t start = 0;
             while (start < path.size()) {
-                size_t sep = path.find('\\', start);
+                size_t sep = AnsiFindChar(path, '\\', start);
                 std::string part = path.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
                 if (part.empty())
                     return false;
@@ -203,23 +193,24 @@ std::string RegistryHive::Serialize(const RegNode& root)
 
 LONG RegistryHive::Refresh()
 {
-    std::string signature = FileSignature(m_path);
-    if (signature.empty())
-        return ERROR_ACCESS_DENIED;
-    if (m_cached && signature == m_signature)
+    // Compare bytes, not file times: those are coarse, and inode numbers come back.
+    std::string bytes;
+    DWORD error = ERROR_SUCCESS;
+    if (!ReadWholeFile(m_path, &bytes, &error)) {
+        if (error != ERROR_FILE_NOT_FOUND) {
+            m_cached = false;
+            return error == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED : ERROR_CANTREAD;
+        }
+        bytes.clear();
+    }
+    if (m_cached && bytes == m_bytes)
         return ERROR_SUCCESS;
     m_cached = false;
     RegNode root;
-    if (signature != "missing") {
-        std::string bytes;
-        DWORD error = ERROR_SUCCESS;
-        if (!ReadWholeFile(m_path, &bytes, &error))
-            return error == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : static_cast<LONG>(error);
-        if (!Parse(bytes, &root))
-            return ERROR_BADDB;
-    }
+    if (!Parse(bytes, &root))
+        return ERROR_BADDB;
     m_root = std::move(root);
-    m_signature = signature;
+    m_bytes = std::move(bytes);
     m_cached = true;
     return ERROR_SUCCESS;
 }
@@ -255,8 +246,9 @@ LONG RegistryHive::Change(const std::function<LONG(RegNode& root, bool* changed)
         status = fn(m_root, &changed);
         if (status == ERROR_SUCCESS && changed) {
             DWORD error = ERROR_SUCCESS;
-            if (WriteFileAtomically(m_path, Serialize(m_root), m_fileMode, &error)) {
-                m_signature = FileSignature(m_path);
+            std::string bytes = Serialize(m_root);
+            if (WriteFileAtomically(m_path, bytes, m_fileMode, &error)) {
+                m_bytes = std::move(bytes);
             } else {
                 m_cached = false;  // the tree in memory is ahead of the file: drop it
                 status = error == ERROR_ACCESS_DENIED ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;

@@ -1,6 +1,6 @@
 #pragma once
-// One registry hive file: a tree of keys and values, read fresh for every call (cached while
-// the file is unchanged) and changed under an exclusive lock on "<hive>.lock", so that two
+// One registry hive file: a tree of keys and values, read fresh for every call (parsed again
+// only when its bytes changed) and changed under an exclusive lock on "<hive>.lock", so that two
 // processes changing it at once lose nothing. File format, one record a line:
 //   VELKREG1
 //   K "<key path>"
@@ -56,5 +56,5 @@ private:
     std::mutex m_mutex;
     RegNode m_root;
     bool m_cached = false;
-    std::string m_signature;
+    std::string m_bytes;  // the file as last read or written, for the cache
 };

@@ -1,6 +1,7 @@
 #include "platform/Module.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
+#include "platform/RegistryHive.h"
 #include "TestFolder.h"
 
 #include <cstdlib>
@@ -97,6 +98,28 @@ TEST_F(RegistryTest, KeysAndValuesRoundTrip)
     EXPECT_EQ(dword, 42u);
     EXPECT_FALSE(RegReadDword(HKEY_CURRENT_USER, "Software\\A", "s", &dword));  // wrong type
     EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, "Software\\A", "none", &stored));
+}
+
+TEST_F(RegistryTest, DoubleByteNamesAreNotSplitAtTheirSecondByte)
+{
+    // 0x81 0x5C is one GBK character whose second byte is the backslash.
+    const std::string account = "\xD3\xC3\x81\x5C\xBB\xA7";
+    ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, "Software\\Logon\\" + account, "v", "1"));
+    HKEY logon = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Logon", &logon), ERROR_SUCCESS);
+    char name[64];
+    DWORD size = sizeof name;
+    ASSERT_EQ(RegEnumKeyEx(logon, 0, name, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(name), account);
+    size = sizeof name;
+    EXPECT_EQ(RegEnumKeyEx(logon, 1, name, &size), ERROR_NO_MORE_ITEMS);
+    RegCloseKey(logon);
+    // The file, read afresh, holds the same single key.
+    RegNode root;
+    ASSERT_TRUE(RegistryHive::Parse(TestFolder::Read(hkcu), &root));
+    RegNode* node = root.Child("Software")->Child("Logon");
+    ASSERT_EQ(node->children.size(), 1u);
+    EXPECT_NE(node->Child(account), nullptr);
 }
 
 TEST_F(RegistryTest, QuerySizeRules)
