@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -80,6 +81,17 @@ public:
         m_Server.Get("/two", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Two</title></head><body>two</body></html>", "text/html");
         });
+        // Sends its headers, then nothing, until the client goes or the site stops.
+        m_Server.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("text/html", [this](std::size_t, httplib::DataSink& sink) {
+                if (m_Stop || !sink.is_writable()) {
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return true;
+            });
+        });
         // The browser keeps idle connections open; they must not hold up the server's stop.
         m_Server.set_keep_alive_max_count(1);
         m_Server.set_read_timeout(0, 200000);
@@ -88,6 +100,7 @@ public:
         while (!m_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~Site() {
+        m_Stop = true;
         m_Server.stop();
         m_Thread.join();
     }
@@ -95,6 +108,7 @@ public:
 
 private:
     httplib::Server m_Server;
+    std::atomic<bool> m_Stop{false};
     int m_Port = 0;
     std::thread m_Thread;
 };
@@ -226,6 +240,18 @@ TEST_F(HtmlBrowerTest, CancelledNavigationKeepsThePage) {
     Settle(500);  // a load that should not happen gets its chance to show
     EXPECT_EQ(view->Count("complete "), 0);
     EXPECT_EQ(std::string(view->GetLocationURL().constData()), site.Url("/"));
+}
+
+TEST_F(HtmlBrowerTest, StopEndsALoadWithoutACompleteDocument) {
+    ASSERT_TRUE(Open("/two"));
+    view->events.clear();
+    ASSERT_TRUE(view->Navigate(site.Url("/hang").c_str()));
+    ASSERT_TRUE(WaitFor([&] { return view->Count("before ") == 1; }));
+    Settle(300);
+    EXPECT_EQ(view->Count("loaded"), 0);  // still loading
+    view->Stop();
+    ASSERT_TRUE(WaitFor([&] { return view->Count("loaded") == 1; }, 5000));
+    EXPECT_EQ(view->Count("complete "), 0);
 }
 
 TEST_F(HtmlBrowerTest, SwitchedOffViewRefusesToNavigate) {
