@@ -6,6 +6,7 @@
 #include "velk_comm/ICComm.h"
 #include "velk_comm/tests/FakeHall.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -155,6 +156,18 @@ TEST_F(RegistrationTest, UnregisteringRemovesOursAndKeepsTheRest) {
     ASSERT_EQ(RegisterServerModule(ModulePath(), true), S_OK);
     EXPECT_EQ(TopLevelKeys(), (std::set<std::string>{"CLSID\\", "TypeLib\\"}));
     EXPECT_TRUE(Dump("TypeLib").empty());
+}
+
+TEST(VelkCommModule, ExportsOnlyItsFourEntryPoints) {
+    void* module = dlopen(ModulePath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    for (const char* name : {"DllGetClassObject", "DllCanUnloadNow", "DllRegisterServer", "DllUnregisterServer"})
+        EXPECT_NE(dlsym(module, name), nullptr) << name;
+    // The module's own state and the code it links stay private.
+    for (const char* name : {"g_NamedPipeClientHelper", "_Z20LoadPipeClientEnginev", "_Z17GetModuleFilePathB5cxx11v",
+                             "_ZN9ComModule12CanUnloadNowEv", "_Z11DebugOutputPKc"})
+        EXPECT_EQ(dlsym(module, name), nullptr) << name;
+    dlclose(module);
 }
 
 }  // namespace
