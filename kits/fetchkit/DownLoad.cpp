@@ -11,14 +11,14 @@ CDownLoad::CDownLoad() = default;
 
 CDownLoad::~CDownLoad()
 {
-    bool busy = m_pTransfer != nullptr && m_pTransfer->InCallback();
+    bool busy = CDownLoadTransfer::AnyCallbackRunning();
     if (m_pTransfer != nullptr) {
         CDownLoadTransfer* transfer = m_pTransfer;
         m_pTransfer = nullptr;
         transfer->Abandon();
     }
     // Destroyed from inside a callback: the reply that called us is still on the stack.
-    if (busy) {
+    if (m_pManager != nullptr && busy) {
         m_pManager->deleteLater();
     } else {
         delete m_pManager;

@@ -16,6 +16,13 @@ static constexpr qint64 kBlockSize = 32 * 1024;
 // A transfer that receives nothing for this long is given up.
 static constexpr int kIdleTimeOutMs = 30000;
 
+static thread_local int t_nSinkCalls = 0;
+
+bool CDownLoadTransfer::AnyCallbackRunning()
+{
+    return t_nSinkCalls > 0;
+}
+
 CDownLoadTransfer::CDownLoadTransfer(CDownLoad* owner, IDownLoadSink* sink) : m_pOwner(owner), m_pSink(sink) {}
 
 CDownLoadTransfer::~CDownLoadTransfer()
@@ -63,12 +70,14 @@ bool CDownLoadTransfer::Call(F&& callback)
 {
     if (m_bAbandoned || m_bEnded) return false;
     ++m_nCallbackDepth;
+    ++t_nSinkCalls;
     bool goOn = false;
     try {
         goOn = callback(m_pSink);
     } catch (...) {
         goOn = false;  // nothing may cross back into the network layer
     }
+    --t_nSinkCalls;
     --m_nCallbackDepth;
     if (m_bAbandoned) return false;
     if (!goOn || m_bStopRequested) {
@@ -161,6 +170,7 @@ void CDownLoadTransfer::End(bool success, int code)
     m_pOwner = nullptr;
     if (owner != nullptr) owner->TransferEnded(this);
     ++m_nCallbackDepth;
+    ++t_nSinkCalls;
     try {
         if (success) {
             m_pSink->OnDownLoadStatus(DOWNLOAD_STATUS_FINISHED);
@@ -169,6 +179,7 @@ void CDownLoadTransfer::End(bool success, int code)
         }
     } catch (...) {
     }
+    --t_nSinkCalls;
     --m_nCallbackDepth;
     deleteLater();
 }

@@ -23,6 +23,9 @@ public:
     void FailSoon(int code);
 
     bool InCallback() const { return m_nCallbackDepth > 0; }
+    // True while any transfer of this thread is calling its sink: network objects are then on
+    // the stack and may only be deleted later.
+    static bool AnyCallbackRunning();
     // Asked to stop from inside one of its callbacks: ends with OnDownLoadError when it returns.
     void RequestStop() { m_bStopRequested = true; }
     // No further callback of any kind; the transfer goes away as soon as it may.

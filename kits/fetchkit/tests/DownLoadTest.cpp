@@ -462,18 +462,31 @@ TEST(DownLoad, NextTransferCanStartFromTheEndCallback) {
 
 TEST(DownLoad, DownloaderDestroyedFromItsOwnCallback) {
     Site site;
-    Sink sink;
-    auto download = std::make_unique<CDownLoad>();
-    sink.onData = [&] {
-        download.reset();
-        return true;
-    };
-    ASSERT_TRUE(download->PerformDownLoad(site.Url("/slow").c_str(), &sink));
-    ASSERT_TRUE(WaitFor([&] { return !download; }));
-    std::size_t events = sink.events.size();
-    Settle(300);
-    EXPECT_EQ(sink.events.size(), events);
-    EXPECT_EQ(sink.Ends(), 0);
+    {
+        // In the middle of the data: nothing follows.
+        Sink sink;
+        auto download = std::make_unique<CDownLoad>();
+        sink.onData = [&] {
+            download.reset();
+            return true;
+        };
+        ASSERT_TRUE(download->PerformDownLoad(site.Url("/slow").c_str(), &sink));
+        ASSERT_TRUE(WaitFor([&] { return !download; }));
+        std::size_t events = sink.events.size();
+        Settle(300);
+        EXPECT_EQ(sink.events.size(), events);
+        EXPECT_EQ(sink.Ends(), 0);
+    }
+    {
+        // From the end callback, as a finished row may be dropped.
+        Sink sink;
+        auto download = std::make_unique<CDownLoad>();
+        sink.onEnd = [&] { download.reset(); };
+        ASSERT_TRUE(download->PerformDownLoad(site.Url("/cfg/ver.ini").c_str(), &sink));
+        ASSERT_TRUE(WaitFor([&] { return !download; }));
+        Settle(100);
+        EXPECT_EQ(sink.events, kWholeTransfer);
+    }
 }
 
 TEST(DownLoad, ThroughAProxyThatWantsALogin) {
