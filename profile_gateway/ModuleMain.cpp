@@ -10,8 +10,9 @@ VELK_DEFINE_LOG_FILE("pgw.log");
 
 namespace {
 
-// The library's state lives from load to unload. Everything it uses is constant-initialised,
-// so the order of the module's initialisers does not matter.
+// The library's state lives from load to unload. What it uses is constant-initialised or made
+// on first use and never destroyed, so the order of the module's initialisers and destructors
+// does not matter.
 struct LibraryLifetime {
   LibraryLifetime() { LoadProfileGateway(GetAppConfigPath()); }
   ~LibraryLifetime() { UnloadProfileGateway(); }

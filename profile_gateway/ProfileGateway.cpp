@@ -6,17 +6,23 @@
 
 #include <new>
 
-constinit ServiceAddressList g_ServiceAddresses;
+constinit ServiceAddressList* g_pServiceAddresses = nullptr;
 constinit CUserWebService* g_pUserWebService = nullptr;
-constinit CriticalSection g_csEngineLock;
+
+CriticalSection& EngineLock() {
+  static CriticalSection* lock = new CriticalSection();
+  return *lock;
+}
 
 bool LoadProfileGateway(const std::string& iniPath) {
-  CriticalSectionLock lock(g_csEngineLock);
-  g_ServiceAddresses = ServiceAddressList{};
-  ReadServiceSection(iniPath.c_str(), SECTION_USER_SERVICE, g_ServiceAddresses);
+  CriticalSectionLock lock(EngineLock());
   bool built = true;
   try {
-    if (!g_pUserWebService) g_pUserWebService = new CUserWebService(iniPath, g_ServiceAddresses);
+    if (!g_pServiceAddresses) {
+      g_pServiceAddresses = new ServiceAddressList();
+      ReadServiceSection(iniPath.c_str(), SECTION_USER_SERVICE, *g_pServiceAddresses);
+    }
+    if (!g_pUserWebService) g_pUserWebService = new CUserWebService(iniPath, *g_pServiceAddresses);
   } catch (...) {
     built = false;
   }
@@ -29,9 +35,10 @@ bool LoadProfileGateway(const std::string& iniPath) {
 }
 
 void UnloadProfileGateway() {
-  CriticalSectionLock lock(g_csEngineLock);
+  CriticalSectionLock lock(EngineLock());
   FreeResultCache();
   delete g_pUserWebService;
   g_pUserWebService = nullptr;
-  g_ServiceAddresses = ServiceAddressList{};
+  delete g_pServiceAddresses;
+  g_pServiceAddresses = nullptr;
 }

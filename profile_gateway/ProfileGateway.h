@@ -10,9 +10,11 @@
 
 #include <string>
 
-extern ServiceAddressList g_ServiceAddresses;
+// Plain pointers and a lock that is never destroyed: the module's unload runs from a static
+// destructor, and other globals may already be gone by then.
+extern ServiceAddressList* g_pServiceAddresses;
 extern CUserWebService* g_pUserWebService;
-extern CriticalSection g_csEngineLock;
+CriticalSection& EngineLock();
 
 // Reads [UserService] of iniPath, builds the client (first pick, header and proxy settings) and
 // the result cache. False when the client could not be built; the engine then answers null.

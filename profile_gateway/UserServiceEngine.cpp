@@ -43,7 +43,7 @@ void FromWireNotEmpty(const std::string* wire, std::string* field) {
 // result has been copied by then).
 class EngineCall {
  public:
-  EngineCall() : m_lock(g_csEngineLock) {}
+  EngineCall() : m_lock(EngineLock()) {}
   ~EngineCall() {
     if (g_pUserWebService) g_pUserWebService->ReleaseAnswer();
   }

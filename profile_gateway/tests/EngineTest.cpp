@@ -391,7 +391,7 @@ TEST_F(EngineTest, FailOverDropsTheAddressThatFailed) {
   auto other = StartSim();
   Load("first=" + UrlOf(*sim_) + "\nsecond=" + UrlOf(*other) + "\n");
   // Take down whichever the first pick chose.
-  std::string down = g_ServiceAddresses.CurrentName();
+  std::string down = g_pServiceAddresses->CurrentName();
   std::string up = down == "first" ? "second" : "first";
   (down == "first" ? sim_ : other)->Stop();
 
