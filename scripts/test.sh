@@ -22,5 +22,5 @@ ctest --test-dir "$root/build/sanitize" --output-on-failure --parallel "$jobs" -
 # A short libFuzzer run over the answer readers (Clang builds only the fuzz targets).
 unset ASAN_OPTIONS
 bash "$root/scripts/build.sh" "$root/build/fuzz" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DVELK_FUZZ=ON -DVELK_BUILD_BENCH=OFF -DVELK_BUILD_TESTS=OFF --target fuzz_all
+  -DCMAKE_CXX_COMPILER=clang++ -DVELK_FUZZ=ON -DVELK_BUILD_BENCH=OFF --target fuzz_all
 ctest --test-dir "$root/build/fuzz" --output-on-failure --parallel "$jobs" -L fuzz </dev/null
