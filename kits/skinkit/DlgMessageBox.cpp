@@ -17,7 +17,8 @@ constexpr int kButtonWidth = 76;
 constexpr int kButtonHeight = 26;
 constexpr int kButtonGap = 10;
 
-QString ButtonText(int result) {
+QString ButtonText(int result, bool yesNo) {
+    if (yesNo && result == IDCANCEL) return QString::fromUtf16(u"否");
     switch (result) {
     case IDOK: return QString::fromUtf16(u"确定");
     case IDCANCEL: return QString::fromUtf16(u"取消");
@@ -73,7 +74,7 @@ bool CDlgMessageBox::OnInitDialog() {
     m_pTextLabel->setPalette(palette);
     for (int result : m_ButtonIds) {
         auto* button = new CSkinButton(this);
-        button->setText(ButtonText(result));
+        button->setText(ButtonText(result, (static_cast<UINT>(m_nStyle) & MB_TYPEMASK) == MB_YESNO));
         button->resize(kButtonWidth, kButtonHeight);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, result] { done(result); });

@@ -99,6 +99,12 @@ TEST(DlgMessageBox, ShowsTheTextCaptionAndIcon) {
     const QRect ok = box.GetButton(IDOK)->geometry();
     EXPECT_TRUE(box.rect().contains(ok));
 
+    // In a yes/no box the button that reports 2 reads No.
+    CDlgMessageBox question(Box("question", 36));
+    question.Create();
+    EXPECT_EQ(question.GetButton(IDYES)->text(), QString::fromUtf16(u"是"));
+    EXPECT_EQ(question.GetButton(2)->text(), QString::fromUtf16(u"否"));
+
     CDlgMessageBox plain(Box("no icon", 0, 0, 0));
     plain.Create();
     EXPECT_EQ(plain.GetIconKind(), 0u);
