@@ -94,9 +94,9 @@ bool IsOperation(const std::string& body, const std::string& operation) {
     return std::regex_search(body, std::regex("<(?:[A-Za-z0-9_]+:)?" + operation + "[ >]"));
 }
 
-ProgramRun DesignApp(std::vector<std::string> args) {
+ProgramRun DesignApp(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
     args.insert(args.begin(), RoadBinFolder() + "design_app");
-    return RunProgram(args, WorkDir(), kRunTimeoutMs);
+    return RunProgram(args, WorkDir(), kRunTimeoutMs, env);
 }
 
 void RegisterBridge() {
@@ -191,6 +191,22 @@ TEST_F(CalculationRoad, ThePlatformsRefusalComesBackWithItsText) {
     EXPECT_NE(run.output.find("Compute hr=0 code=13007 outLength=0 text=" + text), std::string::npos) << run.output;
     // The context is still released.
     EXPECT_NE(run.output.find("ReleaseResource hr=0 code=0"), std::string::npos) << run.output;
+}
+
+TEST_F(CalculationRoad, TheBridgeNeverTakesAPipeClientFromTheSearchPath) {
+    // A bridge alone in its folder, in an application whose library search path holds Pipekit.
+    const std::string alone = WorkDir() + "/alone";
+    MakeFolders(alone);
+    std::ifstream source(RoadBinFolder() + "VelkComm.so", std::ios::binary);
+    std::ofstream(alone + "/VelkComm.so", std::ios::binary | std::ios::trunc) << source.rdbuf();
+    ProgramRun run = DesignApp({"--register", alone + "/VelkComm.so"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    run = DesignApp({WriteInput("alone.in", "abcd")}, {"LD_LIBRARY_PATH=" + RoadBinFolder()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("ApplyResource hr=1 code=12001"), std::string::npos) << run.output;
+    RegisterBridge();
+    run = DesignApp({WriteInput("alone.in", "abcd")});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
 TEST_F(CalculationRoad, SixteenDesignApplicationsEachGetTheirOwnAnswer) {

@@ -66,7 +66,8 @@ std::string RoadBinFolder() {
     return folder;
 }
 
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& workDir, unsigned timeoutMs) {
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& workDir, unsigned timeoutMs,
+                      const std::vector<std::string>& extraEnv) {
     static std::atomic<int> counter{0};
     ProgramRun run;
     std::string outPath = workDir + "/run-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".out";
@@ -78,8 +79,12 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& w
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    std::vector<char*> env;
+    for (const std::string& entry : extraEnv) env.push_back(const_cast<char*>(entry.c_str()));
+    for (char** entry = environ; *entry; ++entry) env.push_back(*entry);
+    env.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         run.output = "cannot start " + argv[0];

@@ -19,7 +19,9 @@ struct ProgramRun {
 };
 
 // Starts argv with its output into a file of workDir, waits up to timeoutMs, kills it past that.
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& workDir, unsigned timeoutMs);
+// extraEnv ("NAME=value" entries) is added to this process's environment for the child.
+ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& workDir, unsigned timeoutMs,
+                      const std::vector<std::string>& extraEnv = {});
 
 class RoadProcesses {
 public:
