@@ -10,7 +10,9 @@ constinit ServiceAddressList* g_pServiceAddresses = nullptr;
 constinit CUserWebService* g_pUserWebService = nullptr;
 
 CriticalSection& EngineLock() {
-  static CriticalSection* lock = new CriticalSection();
+  // In the module's own storage, never destroyed: no heap block outlives an unloaded module.
+  alignas(CriticalSection) static unsigned char storage[sizeof(CriticalSection)];
+  static CriticalSection* lock = new (storage) CriticalSection();
   return *lock;
 }
 
