@@ -311,11 +311,15 @@ void KeyCorners(QImage& image, int radius) {
     }
 }
 
-QImage LargeBackground(int w, int h, int band, const QString& title, const QString& subtitle) {
+// flatBody: a body of one colour, for the 8-bit bitmap, whose palette cannot hold a soft gradient.
+QImage LargeBackground(int w, int h, int band, const QString& title, const QString& subtitle, bool flatBody = false) {
     QImage image(w, h, QImage::Format_RGB32);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    VGradient(p, QRect(0, 0, w, h), QColor(236, 243, 249), kBack);
+    if (flatBody)
+        p.fillRect(QRect(0, 0, w, h), kBack);
+    else
+        VGradient(p, QRect(0, 0, w, h), QColor(236, 243, 249), kBack);
     HeaderBand(p, QRect(0, 0, w, band));
     DraftGrid(p, QRect(0, 0, w, band), 20, 22, 4);
     p.fillRect(QRect(0, band, w, 3), kAccent);
@@ -772,7 +776,7 @@ std::vector<CSkinCatalog::Entry> CSkinCatalog::Build() {
     b.Add(R + "bitmap/339.bmp",
           LargeBackground(760, 560, 260, QString::fromUtf16(u"栖岩大厅"), QString::fromUtf16(u"工程设计应用平台")), false);
     b.Add(R + "bitmap/341.bmp",
-          LargeBackground(1170, 852, 200, QString::fromUtf16(u"发现新版本"), QString::fromUtf16(u"栖岩大厅客户端更新")),
+          LargeBackground(1170, 852, 200, QString::fromUtf16(u"发现新版本"), QString::fromUtf16(u"栖岩大厅客户端更新"), true),
           false, true);
     b.Add(R + "bitmap/343.bmp",
           LargeBackground(760, 660, 130, QString::fromUtf16(u"代理服务器设置"), QString::fromUtf16(u"网络连接")), false);
