@@ -7,6 +7,7 @@
 #include "tools/platform_sim/PlatformSim.h"
 #include "tools/platform_sim/UserService.h"
 
+#include "common/AppConfig.h"
 #include "common/LogFile.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,7 @@ TEST_F(EngineTest, QueryUserInfoWithoutResultClearsTheCache) {
   ASSERT_NE(nullptr, engine_->QueryUserInfo("alice"));
   std::size_t before = Requests(*sim_).size();
   EXPECT_EQ(nullptr, engine_->QueryUserInfo(nullptr));
+  EXPECT_EQ(nullptr, engine_->QueryUserInfo("\x81"));  // not GBK: never sent as broken UTF-8
   EXPECT_EQ(before, Requests(*sim_).size());
 
   EXPECT_EQ(nullptr, engine_->QueryUserInfo("nobody"));  // the answer has no result element
@@ -385,6 +387,20 @@ TEST_F(EngineTest, WrongHeaderSettingsAreRefusedByTheService) {
   engine_ = static_cast<IUserServiceEngine*>(
       CreateComponent<CUserServiceEngine>(&IID_IUserServiceEngine, VER_IUserServiceEngine));
   EXPECT_EQ(nullptr, engine_->GetClientVersionInfo());
+}
+
+TEST_F(EngineTest, DigestMayBeStoredProtected) {
+  std::string stored;
+  ASSERT_TRUE(ProtectProxyPassword(kDigest, &stored));
+  ASSERT_NE(kDigest, stored);
+  std::ofstream ini(dir_ / "AppConfig.ini", std::ios::binary);
+  ini << "[ProfileGateway]\nUserID=svc\nPassWord=" << stored << "\nFallbackURL=" << DeadUrl()
+      << "\n[UserService]\nmain=" << UrlOf(*sim_) << "\n";
+  ini.close();
+  ASSERT_TRUE(LoadProfileGateway((dir_ / "AppConfig.ini").string()));
+  engine_ = static_cast<IUserServiceEngine*>(
+      CreateComponent<CUserServiceEngine>(&IID_IUserServiceEngine, VER_IUserServiceEngine));
+  EXPECT_NE(nullptr, engine_->GetClientVersionInfo());
 }
 
 TEST_F(EngineTest, FailOverDropsTheAddressThatFailed) {
