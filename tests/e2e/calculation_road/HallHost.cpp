@@ -16,6 +16,8 @@
 #include <fstream>
 #include <pthread.h>
 #include <string>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +49,10 @@ int main(int argc, char** argv) {
     sigaddset(&stop, SIGTERM);
     sigaddset(&stop, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    // A test that dies leaves no hall behind to serve the next one.
+    const pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) return Fail(2, "the starting process is gone");
 
     CTempldateHelper<IUnknownEx> session("CreateDataProcessEngine", "SessionGateway.so", IID_IUnknownEx, VER_IUnknownEx);
     if (!session.CreateInstance()) return Fail(3, "SessionGateway:", session.m_szErrorText);
