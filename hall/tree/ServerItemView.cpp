@@ -179,7 +179,7 @@ HTREEITEM CServerItemView::HitItem(const QPoint& pos, bool bToggle) {
     HTREEITEM item = itemAt(pos);
     if (item == nullptr) return nullptr;
     setCurrentItem(item);
-    if (bToggle) item->setExpanded(!item->isExpanded());
+    if (bToggle && item->childCount() > 0) item->setExpanded(!item->isExpanded());
     return item;
 }
 
@@ -191,6 +191,11 @@ void CServerItemView::mousePressEvent(QMouseEvent* event) {
 
 void CServerItemView::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    // The release that ends a double click is no click of its own.
+    if (m_bInDoubleClick) {
+        m_bInDoubleClick = false;
+        return;
+    }
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         HTREEITEM item = HitItem(pos, true);
@@ -203,6 +208,7 @@ void CServerItemView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CServerItemView::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
+    m_bInDoubleClick = true;
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         HTREEITEM item = HitItem(pos, false);

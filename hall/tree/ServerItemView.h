@@ -55,6 +55,7 @@ private:
     void OnItemExpandChanged(QTreeWidgetItem* item);
 
     bool m_bImageList = false;
+    bool m_bInDoubleClick = false;
     CArrayTemplate<tagGameResourceInfo> m_GameResourceArray;
     CSkinScrollBar m_SkinScrollBar;
     ITreeCtrlSink* m_pITreeCtrlSink = nullptr;

@@ -180,8 +180,12 @@ TEST_F(ServerItemViewTest, ClicksReachTheSinkAfterSelection) {
     CServiceListLoader::ExpandAll(m_Manager);
     CListServer* web = m_Manager.SearchServerItem(300);
     m_TreeSink.calls.clear();
+    // A double click as it arrives: press, release, double click, release.
+    LeftClick(Center(web));
     Click(QEvent::MouseButtonDblClick, Qt::LeftButton, Center(web));
-    EXPECT_THAT(m_TreeSink.calls, ElementsAre("sel 在线 closed current", "dbl 在线 closed current"));
+    Click(QEvent::MouseButtonRelease, Qt::LeftButton, Center(web));
+    EXPECT_THAT(m_TreeSink.calls,
+                ElementsAre("sel 在线 closed current", "left 在线 closed current", "dbl 在线 closed current"));
     m_TreeSink.calls.clear();
     Click(QEvent::MouseButtonDblClick, Qt::RightButton, Center(web));
     EXPECT_THAT(m_TreeSink.calls, ElementsAre("rdbl 在线 closed current"));
