@@ -75,7 +75,9 @@ protected:
         m_Exe = m_Dir + QString::fromUtf16(u"/设计 程序");
         QFile::remove(m_Exe);
         ASSERT_TRUE(QFile::copy(QStringLiteral(TREE_PROBE_PATH), m_Exe));
-        m_Out = QDir::homePath().toStdString() + "/probe.out";
+        // One output per test: a start that a test does not wait for must not land in the next.
+        m_Out = QDir::homePath().toStdString() + "/probe-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
         std::remove(m_Out.c_str());
         setenv("TREE_PROBE_OUT", m_Out.c_str(), 1);
         setenv("TREE_PROBE_TMP", (m_Out + ".tmp").c_str(), 1);
