@@ -146,6 +146,21 @@ TEST_F(ServerItemViewTest, ImagesAreDrawn) {
     const QImage shot = m_View.viewport()->grab().toImage();
     const QRect icon = m_View.GetItemImageRect(m_Manager.SearchServerItem(200)->m_hTreeItem);
     EXPECT_EQ(shot.pixel(icon.center()), qRgb(0, 200, 0));
+    // A web service draws the globe, the third image of the program's strip.
+    const QImage strip(QStringLiteral(":/res/bitmap/142.bmp"));
+    ASSERT_EQ(strip.size(), QSize(54, 18));
+    const QRect globe = m_View.GetItemImageRect(m_Manager.SearchServerItem(300)->m_hTreeItem);
+    int same = 0, opaque = 0;
+    for (int y = 0; y < 18; ++y) {
+        for (int x = 0; x < 18; ++x) {
+            const QRgb source = strip.pixel(36 + x, y);
+            if ((source & 0xFFFFFF) == 0xFF00FF) continue;  // transparent
+            ++opaque;
+            same += shot.pixel(globe.topLeft() + QPoint(x, y)) == (source | 0xFF000000u);
+        }
+    }
+    EXPECT_GT(opaque, 20);
+    EXPECT_EQ(same, opaque);
     // The type row draws the skin's station bitmap, not the plain program image.
     QImage station;
     unsigned long size = 0;
