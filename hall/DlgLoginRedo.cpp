@@ -56,7 +56,7 @@ std::string ToGbk(const QString& text) {
 
 DWORD ReadFaceId(const std::string& key) {
     DWORD face = 1;
-    if (!RegReadDword(HKEY_CURRENT_USER, key, "FaceID", &face)) face = 1;
+    if (key.empty() || !RegReadDword(HKEY_CURRENT_USER, key, "FaceID", &face)) face = 1;
     return face;
 }
 
@@ -98,7 +98,10 @@ CDlgLoginRedo::CDlgLoginRedo(IPlazaViewItem* plazaView) : m_pPlazaViewItem(plaza
 
 CDlgLoginRedo::~CDlgLoginRedo() {
     m_LoginThread.TerminateThread(0);
+    // The window calls back into this object: it goes now, not later.
+    QDialog* window = m_pWindow.data();
     DestroyWindow();
+    delete window;
 }
 
 bool CDlgLoginRedo::Create() {
@@ -237,6 +240,15 @@ bool CDlgLoginRedo::OnInitDialog() {
 }
 
 std::string CDlgLoginRedo::AccountKey(const char* account) const {
+    // The account names one subkey: a backslash in it (outside a double-byte character) would
+    // reach another key, even OptionLogon itself, so such an account has no key of its own.
+    if (account == nullptr || account[0] == 0) return {};
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(account); *p != 0; ++p) {
+        if (*p >= 0x81 && *p <= 0xFE && p[1] != 0)
+            ++p;
+        else if (*p == '\\')
+            return {};
+    }
     return HallProfileSection(OPTION_LOGON_SECTION) + "\\" + account;
 }
 
@@ -307,7 +319,8 @@ void CDlgLoginRedo::LoadAccounts() {
 void CDlgLoginRedo::LoadAccountInfo(const char* account) {
     if (account != nullptr && account[0] != 0 && m_bRememberPassword != 0) {
         std::string stored;
-        if (RegReadString(HKEY_CURRENT_USER, AccountKey(account), "UserPassword", &stored) && stored.size() < 256) {
+        const std::string key = AccountKey(account);
+        if (!key.empty() && RegReadString(HKEY_CURRENT_USER, key, "UserPassword", &stored) && stored.size() < 256) {
             CXOREncrypt::CrevasseData(stored.c_str(), m_szPassword, 42);
             if (m_PasswordEdit != nullptr) SetPasswordDisplay();
             m_bPasswordEdited = 0;
@@ -358,10 +371,10 @@ bool CDlgLoginRedo::SaveLogonInfo() {
     g_GlobalOption.m_bAutoLogin = m_bAutoLoginChecked;
     g_GlobalOption.SaveOptions();
     // 4. The account's own key.
-    const char* account = g_GlobalUnits.m_UserData.szAccount;
-    if (account[0] != 0) {
+    const std::string accountKey = AccountKey(g_GlobalUnits.m_UserData.szAccount);
+    if (!accountKey.empty()) {
         HKEY key = nullptr;
-        if (RegCreateKeyEx(HKEY_CURRENT_USER, AccountKey(account).c_str(), &key) == ERROR_SUCCESS) {
+        if (RegCreateKeyEx(HKEY_CURRENT_USER, accountKey.c_str(), &key) == ERROR_SUCCESS) {
             RegSetValueEx(key, "UserAccount", REG_SZ, reinterpret_cast<const BYTE*>(m_szAccount),
                           static_cast<DWORD>(std::strlen(m_szAccount) + 1));
             const char* password = scrambled ? stored : "";
@@ -400,7 +413,8 @@ void CDlgLoginRedo::OnClearAccount() {
             if (text.empty()) return;
             const int index = FindExactString(m_AccountCombo, text.c_str());
             if (index >= 0) {
-                RegDeleteTree(HKEY_CURRENT_USER, AccountKey(text.c_str()).c_str());
+                const std::string key = AccountKey(text.c_str());
+                if (!key.empty()) RegDeleteTree(HKEY_CURRENT_USER, key.c_str());
                 m_AccountCombo->removeItem(index);
             }
         } else {

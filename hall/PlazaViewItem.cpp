@@ -74,6 +74,8 @@ void CPlazaViewItem::OnLogonPlaza() {
     window->raise();
 }
 
+void CPlazaViewItem::SetReloginFlag() { g_bRelogin = 1; }
+
 void CPlazaViewItem::OnCancelConnect() {
     g_GlobalAttemper.HideStatus(this);
     ShowLoginDialog();

@@ -31,6 +31,8 @@ public:
     bool OnInitDialog();
     void OnLogonPlaza();
     void OnCancelConnect();
+    // Makes the next showing of the login dialog skip the automatic login.
+    void SetReloginFlag();
 
     // The session chain's first result: the hall's newest version (null: the request failed).
     LRESULT OnClientVersionResult(WPARAM wParam, LPARAM lParam);

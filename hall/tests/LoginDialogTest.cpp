@@ -251,6 +251,26 @@ TEST_F(LoginDialogTest, AccountListSkipsCaseTwinsAndEndsAtALongName) {
     EXPECT_EQ(CDlgLoginRedo::FindExactString(dialog.AccountCombo(), "bo"), -1);
 }
 
+// The account names a subkey: a backslash must not reach another key; a double-byte character
+// whose second byte is a backslash is an account like any other.
+TEST_F(LoginDialogTest, AccountsNameOnlyTheirOwnKey) {
+    LogIn("gina", "pw-g", true, 3);
+    LogIn("\\", "pw", true, 5);
+    std::string stored;
+    ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kLogonKey + "\\gina", "UserAccount", &stored));
+    EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, kLogonKey, "UserAccount", &stored));
+    DWORD face = 0;
+    EXPECT_FALSE(RegReadDword(HKEY_CURRENT_USER, kLogonKey, "FaceID", &face));
+
+    LogIn("刓", "pw-k", true, 8);
+    CDlgLoginRedo dialog(&m_View);
+    dialog.Create();
+    EXPECT_EQ(dialog.AccountCombo()->currentText(), QString::fromUtf16(u"刓"));
+    EXPECT_EQ(dialog.m_dwFaceID, 8u);
+    EXPECT_STREQ(dialog.m_szPassword, "pw-k");
+    EXPECT_GE(CDlgLoginRedo::FindExactString(dialog.AccountCombo(), "gina"), 0);
+}
+
 TEST_F(LoginDialogTest, TypingAnAccountShowsItsFaceOrClearsThePassword) {
     LogIn("erin", "pw", true, 9);
     CDlgLoginRedo dialog(&m_View);
