@@ -2,6 +2,7 @@
 
 #include "hall/tree/ListServer.h"
 #include "hall/tree/ServerListManager.h"
+#include "hall/tree/ServiceListLoader.h"
 #include "kits/corekit/GbkText.h"
 #include "kits/corekit/WinFileInfo.h"
 #include "kits/skinkit/SkinTypes.h"
@@ -9,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -17,6 +19,23 @@ std::string CServiceLauncher::m_strMakerSite = "http://127.0.0.1/";
 namespace {
 
 constexpr size_t kMessageSize = 512;
+
+// Messages are cut to 511 bytes, never inside a double-byte character.
+class CMessageText {
+public:
+    __attribute__((format(printf, 2, 3))) const char* Format(const char* format, ...) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(m_szWide, sizeof(m_szWide), format, args);
+        va_end(args);
+        CServiceListLoader::CopyText(m_szText, kMessageSize, m_szWide);
+        return m_szText;
+    }
+
+private:
+    char m_szWide[kMessageSize * 4];
+    char m_szText[kMessageSize];
+};
 
 // The executable as the file system knows it: the path as given (GBK) when it exists, else its
 // UTF-8 form. A bare name is taken from the current folder, never from PATH.
@@ -54,12 +73,13 @@ int CServiceLauncher::OpenServerItem(CListServer* pListServer) {
 void CServiceLauncher::OpenApplication(CListServer* pListServer) {
     const tagListServerInfo& info = pListServer->m_ListServerInfo;
     const char* site = m_strMakerSite.c_str();
-    char text[kMessageSize];
+    CMessageText message;
+    const char* text = nullptr;
 
     if (!CWinFileInfo::OpenWinFile(info.szLocation)) {
         pListServer->m_bInstalled = 0;
         if (IServerListSink* sink = m_Manager.m_pIServerListSink) sink->RefreshItem(pListServer);
-        std::snprintf(text, sizeof(text), "本机尚未安装【%s】，请前往芮朴软件官网（%s）进行软件下载。", info.szServerName,
+        text = message.Format("本机尚未安装【%s】，请前往芮朴软件官网（%s）进行软件下载。", info.szServerName,
                       site);
         if (m_ShowMessageBox) m_ShowMessageBox(text, "应用程序下载", MB_ICONINFORMATION, 0, 0);
         return;
@@ -69,11 +89,11 @@ void CServiceLauncher::OpenApplication(CListServer* pListServer) {
     if (std::strcmp(info.szLowestVersion, "0") != 0 &&
         std::strcmp(info.szLowestVersion, info.szInstalledVersion) > 0) {
         if (info.strUpdateInfo.empty())
-            std::snprintf(text, sizeof(text),
+            text = message.Format(
                           "%s：\n当前版本：%s  最新版本： %s  \n该应用程序必须升级到最新版本才可以使用，请前往芮朴软件官网（%s）下载最新版本。\n\n",
                           info.szServerName, info.szInstalledVersion, info.szVersion, site);
         else
-            std::snprintf(text, sizeof(text),
+            text = message.Format(
                           "%s：\n当前版本：%s 最新版本：%s  \n该应用程序必须升级到最新版本才可以使用，请前往芮朴软件官网（%s）下载最新版本。\n\n版本更新内容：\n%s\n\n",
                           info.szServerName, info.szInstalledVersion, info.szVersion, site, info.strUpdateInfo.c_str());
         if (m_pHost != nullptr) m_pHost->ShowMessageBox(text, "应用程序版本更新", MB_ICONINFORMATION, 0, 0);
@@ -82,10 +102,10 @@ void CServiceLauncher::OpenApplication(CListServer* pListServer) {
 
     if (std::strcmp(info.szVersion, info.szInstalledVersion) > 0) {
         if (info.strUpdateInfo.empty())
-            std::snprintf(text, sizeof(text), "【%s】已经更新为 %s 版本，如需使用新版本软件，请前往芮朴软件官网（%s）下载。\n",
+            text = message.Format("【%s】已经更新为 %s 版本，如需使用新版本软件，请前往芮朴软件官网（%s）下载。\n",
                           info.szServerName, info.szVersion, site);
         else
-            std::snprintf(text, sizeof(text),
+            text = message.Format(
                           "【%s】已经更新为 %s 版本，如需使用新版本软件，请前往芮朴软件官网（%s）下载。\n\n版本更新内容：\n%s\n\n",
                           info.szServerName, info.szVersion, site, info.strUpdateInfo.c_str());
         if (m_pHost != nullptr) m_pHost->ShowMessageBox(text, "应用程序版本更新", MB_ICONINFORMATION, 0, 0);
@@ -94,7 +114,7 @@ void CServiceLauncher::OpenApplication(CListServer* pListServer) {
     // The file itself is run, with no arguments and the hall's environment and folder; it is
     // not waited for.
     if (Process::Start({ProgramPath(info.szLocation)}) == nullptr) {
-        std::snprintf(text, sizeof(text), "运行【%s】失败，请修复安装后再次尝试！", info.szServerName);
+        text = message.Format("运行【%s】失败，请修复安装后再次尝试！", info.szServerName);
         if (m_pHost != nullptr) m_pHost->ShowMessageBox(text, "提示信息", MB_ICONINFORMATION, 1, 5);
     }
 }

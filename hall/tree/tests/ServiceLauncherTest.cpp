@@ -224,6 +224,19 @@ TEST_F(ServiceLauncherTest, UpdateMessages) {
     }
 }
 
+TEST_F(ServiceLauncherTest, LongUpdateNotesAreCutBetweenCharacters) {
+    CListServer* app = Application("1.0", "3.0", "2.0");
+    std::string notes = "x";  // puts byte 511 inside a character
+    for (int i = 0; i < 300; ++i) notes += "中";
+    app->m_ListServerInfo.strUpdateInfo = notes;
+    Launcher().OpenServerItem(app);
+    ASSERT_EQ(m_Shown.size(), 1u);
+    const std::string& text = m_Shown[0].text;
+    EXPECT_LE(text.size(), 511u);
+    EXPECT_GT(text.size(), 500u);
+    EXPECT_EQ(QStringToGbk(GbkToQString(text)).toStdString(), text);  // no half character at the end
+}
+
 TEST_F(ServiceLauncherTest, MissingExecutableMarksTheNodeNotInstalled) {
     CListServer* app = Application("1.0", "1.0", "0");
     ASSERT_EQ(app->m_bInstalled, 1);
