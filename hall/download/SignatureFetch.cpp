@@ -61,5 +61,7 @@ void CSignatureFetch::Finish(bool ok) {
     DoneCallback done = std::move(m_Done);
     m_Done = nullptr;
     // The callback may start a new fetch or drop the owner's state; touch nothing after it.
-    if (done) done(ok, m_Bytes);
+    const std::string bytes = std::move(m_Bytes);
+    m_Bytes.clear();
+    if (done) done(ok, bytes);
 }
