@@ -2,12 +2,21 @@
 
 #include "HallTestSupport.h"
 
+#include "hall/DlgLoginRedo.h"
+#include "hall/Globals.h"
 #include "hall/GlobalUnits.h"
+#include "hall/QiyanFrame.h"
 #include "hall/QiyanPlazaApp.h"
 #include "kits/sharekit/ResData.h"
 #include "kits/skinkit/SkinWndObject.h"
+#include "common/AppConfig.h"
+#include "platform/Module.h"
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -75,6 +84,49 @@ TEST_F(StartupTest, MissingFacekitEndsTheStartUp) {
     EXPECT_EQ(messages.shown[0].caption, "提示信息");
     EXPECT_EQ(messages.shown[0].style, 16);
     EXPECT_FALSE(messages.shown[0].plain);
+}
+
+// The whole start-up in this process: options, Facekit, the skin pack, the hidden frame and the
+// login dialog; a second start brings the running hall forward; cancel ends it.
+TEST_F(StartupTest, StartsWithAHiddenFrameAndTheLoginDialog) {
+    ClearHallProfile();
+    ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, "Software\\Morlan\\VelkClient\\GlobalOption", "AcountsRule", 3));
+    fs::remove(CQiyanPlazaApp::InstanceServerPath());
+    MessageRecorder messages;
+    ASSERT_TRUE(theApp.InitInstance(BinDir() + "/VelkClient", HomeDir()));
+    EXPECT_EQ(g_GlobalOption.m_nAcountsRule, 3);
+    CQiyanFrame* frame = theApp.GetMainWnd();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(g_pMainFrame, frame);
+    EXPECT_FALSE(frame->isVisible());
+    ASSERT_TRUE(WaitFor([&] {
+        CDlgLoginRedo* login = frame->m_PlazaViewItem.GetLoginDialog();
+        return login != nullptr && login->GetWindow()->isVisible();
+    }));
+    CDlgLoginRedo* login = frame->m_PlazaViewItem.GetLoginDialog();
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(login->RememberBox()->isChecked());
+    // The face goes through the user's TempFace.jpg.
+    EXPECT_FALSE(login->FaceStatic()->pixmap().isNull());
+    EXPECT_TRUE(fs::exists(HomeDir() + "/" + GetProgramBaseName(GetProgramPath()) + "/TempFace.jpg"));
+
+    // A second start: the running hall restores its window and the newcomer exits.
+    frame->showMinimized();
+    ProcessEvents();
+    QProcess second;
+    second.start(QString::fromStdString(BinDir() + "/VelkClient"), {});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    EXPECT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning && !frame->isMinimized(); }, 60000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    login->OnCancel();
+    ProcessEvents(50);
+    EXPECT_FALSE(login->HasWindow());
+    EXPECT_FALSE(frame->isVisible());
+    theApp.ExitInstance();
+    EXPECT_EQ(g_pMainFrame, nullptr);
+    EXPECT_FALSE(fs::exists(CQiyanPlazaApp::InstanceServerPath()));
+    ClearHallProfile();
 }
 
 TEST(GlobalUnitsTest, CopiesIntoTheUserBlockAreCutOnWholeCharacters) {
