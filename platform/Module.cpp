@@ -2,6 +2,7 @@
 #include "platform/Errors.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 #include <dlfcn.h>
@@ -11,11 +12,13 @@
 
 namespace {
 
-thread_local std::string t_moduleError;
+// A plain buffer, not a std::string: a thread_local with a destructor pins every module that
+// touches it until the thread ends, so dlclose could not unload it.
+thread_local char t_moduleError[512];
 
 void Report(DWORD* error, DWORD value, std::string text)
 {
-    t_moduleError = std::move(text);
+    std::snprintf(t_moduleError, sizeof t_moduleError, "%s", text.c_str());
     SetLastError(value);
     if (error)
         *error = value;
