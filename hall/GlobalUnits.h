@@ -5,6 +5,10 @@
 #include "common/interfaces/FacekitRes.h"
 #include "platform/Types.h"
 
+#ifdef VELK_HAVE_HALL_TREE
+#include "hall/tree/ServerListManager.h"
+#endif
+
 #include <functional>
 #include <string>
 
@@ -77,7 +81,9 @@ public:
     char m_szWorkDirectory[260];
     char m_szUserDirectory[260];
     BYTE m_bLoggedIn = 0;
-    // The service tree's manager (CServerListManager) joins here with the tree module.
+#ifdef VELK_HAVE_HALL_TREE
+    CServerListManager m_ServerListManager;  // the service tree
+#endif
     CFacekitResHelper m_FacekitResHelper;
     // The download dialog (CDlgDownLoad, made on first use) joins here with the download list.
 };
