@@ -3,6 +3,7 @@
 
 #include "HallTestSupport.h"
 
+#include "hall/DlgClearAccount.h"
 #include "hall/DlgLoginRedo.h"
 #include "hall/Globals.h"
 #include "hall/HallProfile.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,42 @@ TEST_F(LoginDialogTest, ValidationNamesWhatIsMissing) {
             EXPECT_TRUE(dialog.GetWindow()->isVisible());
         }
     }
+}
+
+TEST_F(LoginDialogTest, LogonByUserIdHidesTheAccountBoxAndWantsANumber) {
+    ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, kLogonKey, "LogonMode", 1));
+    ASSERT_TRUE(RegWriteString(HKEY_CURRENT_USER, kLogonKey, "LastUserID", "lee"));
+    CDlgLoginRedo dialog(&m_View);
+    dialog.Create();
+    EXPECT_EQ(dialog.m_nLogonMode, 1);
+    EXPECT_TRUE(dialog.AccountCombo()->isHidden());
+    dialog.PasswordEdit()->setText(QStringLiteral("pw"));
+    EXPECT_FALSE(dialog.ValidateInput(true));
+    ASSERT_EQ(m_Messages.shown.size(), 1u);
+    EXPECT_EQ(m_Messages.shown[0].text, "用户登录 ID 不能为空，请重新输入登录 ID ！");
+    dialog.AccountCombo()->setEditText(QStringLiteral(" 123 "));
+    EXPECT_TRUE(dialog.ValidateInput(true));
+    EXPECT_EQ(dialog.m_nUserID, 123u);
+    EXPECT_STREQ(dialog.m_szAccount, "lee");  // the account as it stands
+
+    // Any other mode counts as logon by account.
+    ASSERT_TRUE(RegWriteDword(HKEY_CURRENT_USER, kLogonKey, "LogonMode", 2));
+    CDlgLoginRedo other(&m_View);
+    other.Create();
+    EXPECT_EQ(other.m_nLogonMode, 0);
+    EXPECT_FALSE(other.AccountCombo()->isHidden());
+}
+
+TEST_F(LoginDialogTest, ClearAccountDialogAsksForOneOrAll) {
+    CDlgClearAccount dialog;
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf16(u"清除账号信息"));
+    EXPECT_TRUE(dialog.SelectedRadio()->isChecked());
+    EXPECT_EQ(dialog.m_bClearSelected, 1);
+    dialog.AllRadio()->click();
+    EXPECT_EQ(dialog.m_bClearSelected, 0);
+    dialog.SelectedRadio()->click();
+    EXPECT_EQ(dialog.m_bClearSelected, 1);
 }
 
 TEST_F(LoginDialogTest, LongAccountAndPasswordAreCut) {
