@@ -88,6 +88,8 @@ std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, co
     posix_spawnattr_init(&attr);
     if (!workDir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
+    // A started program inherits no handle of ours beyond the standard three.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     // The child starts with default signal handling and nothing blocked, whatever ours are.
     sigset_t all, none;
     sigfillset(&all);

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +32,18 @@ TEST(ProcessTest, ExitCodes)
         ASSERT_TRUE(child->Wait(INFINITE));
         EXPECT_EQ(child->ExitCode(), code);
     }
+}
+
+TEST(ProcessTest, StartedProgramInheritsNoHandleBeyondTheStandardThree)
+{
+    const int fd = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+    ASSERT_GE(fd, 3);
+    const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    auto child = Process::Start({"/usr/bin/test", "-e", path});
+    ASSERT_TRUE(child);
+    ASSERT_TRUE(child->Wait(INFINITE));
+    EXPECT_EQ(child->ExitCode(), 1);
+    ::close(fd);
 }
 
 TEST(ProcessTest, WaitTimesOutThenTerminates)
