@@ -96,6 +96,7 @@ bool CGlobalUnits::InitGlobalResource(const std::string& programPath, const std:
     }
 
     // 5. The skin pack; the hall runs without skin images when it is missing.
+    if (CSkinWndObject::GetResData() == m_pResData) CSkinWndObject::SetResData(nullptr);
     delete m_pResData;
     m_pResData = new CResData;
     const std::string pack = std::string(m_szResDirectory) + "/Frame.dat";

@@ -67,6 +67,23 @@ TEST_F(StartupTest, MissingSkinPackIsReportedAndStartUpGoesOn) {
     EXPECT_NE(CSkinWndObject::GetResData(), units.m_pResData);
 }
 
+// A second start-up of the units over a pack that went away leaves no skinned window reading the
+// pack it dropped.
+TEST_F(StartupTest, ReloadingWithoutThePackForgetsTheOldOne) {
+    const std::string folder = MakeTempFolder("pack_gone");
+    fs::copy_file(BinDir() + "/Facekit.so", folder + "/Facekit.so");
+    fs::create_directories(folder + "/Res");
+    fs::copy_file(BinDir() + "/Res/Frame.dat", folder + "/Res/Frame.dat");
+    MessageRecorder messages;
+    CGlobalUnits units;
+    ASSERT_TRUE(units.InitGlobalResource(folder + "/VelkClient", HomeDir()));
+    ASSERT_EQ(CSkinWndObject::GetResData(), units.m_pResData);
+    fs::remove(folder + "/Res/Frame.dat");
+    ASSERT_TRUE(units.InitGlobalResource(folder + "/VelkClient", HomeDir()));
+    EXPECT_EQ(CSkinWndObject::GetResData(), nullptr);
+    EXPECT_EQ(messages.shown.size(), 1u);
+}
+
 TEST_F(StartupTest, MissingFacekitEndsTheStartUp) {
     const std::string folder = MakeTempFolder("no_facekit");
     {
