@@ -1,15 +1,44 @@
 #!/usr/bin/env bash
-# Runs the built system against the platform stand-in on loopback: run-local.sh BUILD_DIR
+# Runs the hall against the platform stand-in on loopback: run-local.sh BUILD_DIR
+# The run keeps its own home folder under the build tree, so it never touches the user's own
+# settings. Log in as "demo" with the password "demo1234".
 set -euo pipefail
-build=$1
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
 bin=$build/bin
-if [ -x "$bin/platform_sim" ] && [ -x "$bin/VelkClient" ]; then
-  "$bin/platform_sim" --port 0 --port-file "$build/platform_sim.port" &
-  sim=$!
-  trap 'kill $sim 2>/dev/null || true' EXIT
-  exec_hall() { "$bin/VelkClient" "$@"; }
-  exec_hall
+home=$build/local-run/home
+mkdir -p "$home/VelkClient"
+runtime=$build/local-run/run
+mkdir -p "$runtime" && chmod 700 "$runtime"
+
+rm -f "$build/local-run/port"
+"$bin/platform_sim" --port 0 --port-file "$build/local-run/port" --seed "$root/tools/platform_sim/demo/seed.xml" &
+sim=$!
+trap 'kill $sim 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [ -s "$build/local-run/port" ] && break; sleep 0.1; done
+port=$(cat "$build/local-run/port")
+echo "platform stand-in on 127.0.0.1:$port"
+
+cat > "$home/VelkClient/AppConfig.ini" <<INI
+[PLAZA]
+HOME=http://127.0.0.1:$port/
+[ClientService]
+local=http://127.0.0.1:$port/ClientServer/ClientServerService
+[UserService]
+local=http://127.0.0.1:$port/VelkHome2/Service.asmx
+[ProfileGateway]
+UserID=velk-client
+PassWord=00000000000000000000000000000000
+INI
+
+# The desktop session's display stays reachable under the run's own home.
+export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$runtime
+export VELK_HKLM_PATH=$build/local-run/HKLM.reg
+if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: the hall runs on a virtual screen (Xvfb)."
+  xvfb-run -a "$bin/VelkClient"
 else
-  echo "The hall is not built yet; running the test suite of what exists."
-  ctest --test-dir "$build" --output-on-failure 2>/dev/null || true
+  "$bin/VelkClient"
 fi
