@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -187,6 +188,26 @@ TEST_F(LoginDialogTest, ClearAccountDialogAsksForOneOrAll) {
     EXPECT_EQ(dialog.m_bClearSelected, 0);
     dialog.SelectedRadio()->click();
     EXPECT_EQ(dialog.m_bClearSelected, 1);
+}
+
+TEST_F(LoginDialogTest, EnterLogsInAndEscapeCloses) {
+    CDlgLoginRedo dialog(&m_View);
+    dialog.Create();
+    dialog.GetWindow()->show();
+    Type(dialog, QStringLiteral("mia"), QStringLiteral("pw"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog.PasswordEdit(), &enter);
+    EXPECT_EQ(m_View.starts, 1);
+    EXPECT_FALSE(dialog.GetWindow()->isVisible());
+
+    dialog.GetWindow()->show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog.PasswordEdit(), &escape);
+    EXPECT_FALSE(dialog.HasWindow());
+    ProcessEvents();
+    // The next showing builds the window again, with the members as they were.
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_STREQ(dialog.m_szAccount, "mia");
 }
 
 TEST_F(LoginDialogTest, LongAccountAndPasswordAreCut) {
