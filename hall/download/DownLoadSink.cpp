@@ -1,5 +1,6 @@
 #include "hall/download/DownLoadSink.h"
 
+#include "hall/GlobalUnits.h"
 #include "hall/HallMessages.h"
 #include "hall/download/InstallerTrust.h"
 #include "platform/Module.h"
@@ -80,12 +81,18 @@ bool CDownLoadSink::StartDownLoad(const char* pszName, const char* pszUrl, WORD 
     m_dwSpeedTick = Now();
     m_wKindID = wKindID;
     m_wServerID = wServerID;
-    m_cbDownLoadState = DOWNLOAD_STATE_CONNECTING;
     // A retry passes the row's own fields; copy through a temporary so they may overlap.
     const std::string name = pszName != nullptr ? pszName : "";
     const std::string url = pszUrl != nullptr ? pszUrl : "";
-    CopyText(m_szName, sizeof(m_szName), name.c_str());
+    CopyCut(m_szName, name.c_str());
     CopyText(m_szDownLoadURL, sizeof(m_szDownLoadURL), url.c_str());
+    if (url.size() >= sizeof(m_szDownLoadURL)) {
+        // A cut address would fetch some other file: the row fails instead.
+        m_cbDownLoadState = DOWNLOAD_STATE_FAILED;
+        SendStateReport();
+        return false;
+    }
+    m_cbDownLoadState = DOWNLOAD_STATE_CONNECTING;
 
     SendStateReport();
 

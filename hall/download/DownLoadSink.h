@@ -43,7 +43,8 @@ public:
     // The list that gets the reports (sent as hall messages).
     void SetOwner(QObject* pDlgOwner) { m_pDlgOwner = pDlgOwner; }
 
-    // Starts or restarts the row; false while it is connecting, downloading or installing.
+    // Starts or restarts the row; false while it is connecting, downloading or installing, and
+    // false with the row failed for an address longer than the row holds.
     bool StartDownLoad(const char* pszName, const char* pszUrl, WORD wKindID, WORD wServerID);
     // The failure path: ends a watch and the transfers, state 4, closes the partial file, reports.
     void AbortDownLoad();

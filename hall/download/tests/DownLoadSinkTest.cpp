@@ -150,6 +150,16 @@ TEST_F(DownLoadSinkTest, StartIsRefusedWhileConnectingDownloadingOrInstalling) {
     sink->m_cbDownLoadState = DOWNLOAD_STATE_IDLE;
 }
 
+TEST_F(DownLoadSinkTest, NamesAreCutOnWholeCharactersAndOverlongAddressesFailTheRow) {
+    std::string longName;
+    for (int i = 0; i < 30; ++i) longName += "栖";  // 60 bytes: the 59-byte limit falls inside the last one
+    sink->m_cbDownLoadState = DOWNLOAD_STATE_FAILED;
+    EXPECT_FALSE(sink->StartDownLoad(longName.c_str(), ("http://127.0.0.1:1/" + std::string(300, 'u')).c_str(), 1, 1));
+    EXPECT_EQ(sink->m_cbDownLoadState, DOWNLOAD_STATE_FAILED);
+    EXPECT_EQ(owner.states, (std::vector<int>{4}));
+    EXPECT_EQ(std::string(sink->m_szName), longName.substr(0, 58));
+}
+
 TEST_F(DownLoadSinkTest, SpeedIsMeasuredOverWindowsOfAtLeastTwoSeconds) {
     CDownLoadSink::SetTickSource(&FakeTick);
     g_FakeTick = 0xFFFFF000u;  // the tick count wraps during the transfer
