@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -264,6 +265,46 @@ TEST_F(DlgDownLoadTest, FinishedInstallationsLeaveTheListAndAreAnnounced) {
     ASSERT_TRUE(list->AddDownLoad("again", DeadUrl(0).c_str(), 1, 1));
     EXPECT_TRUE(list->IsWindowCreated());
     EXPECT_EQ(list->GetDownLoadCount(), 1);
+}
+
+TEST_F(DlgDownLoadTest, RowsDroppedMidTransferOrMidInstallGetNoLaterCallsAndAnnounceNothing) {
+    LocalFileServer server;
+    TestSigningKey key;
+    CInstallerTrust::SetPublicKeyFile(key.PublicKeyFile());
+    const std::string big(400000, 'z');
+    server.Put("/slow/Big.bin", big);
+    server.Slow("/slow/Big.bin", 600);
+    const std::string installer = "#!/bin/sh\nsleep 1\n";
+    server.Put("/long/Setup.sh", installer);
+    server.Put("/long/Setup.sh.sig", key.Sign(installer));
+    std::unique_ptr<CPlatformEvent> ownEvents;
+    if (g_pPlatformEvent == nullptr) ownEvents = std::make_unique<CPlatformEvent>();
+    MessageSink plaza;
+    ASSERT_TRUE(g_pPlatformEvent->AddEventWindow(&plaza));
+    g_GlobalUnits.m_bLoggedIn = 1;
+
+    ASSERT_TRUE(list->AddDownLoad("big", server.Url("/slow/Big.bin").c_str(), 1, 1));
+    ASSERT_TRUE(list->AddDownLoad("long", server.Url("/long/Setup.sh").c_str(), 2, 1));
+    CDownLoadSink* slow = list->GetDownLoadItem(0);
+    CDownLoadSink* installing = list->GetDownLoadItem(1);
+    ASSERT_TRUE(WaitFor([&] { return slow->m_dwReceived > 0 && installing->IsWatching(); }));
+    EXPECT_EQ(slow->m_cbDownLoadState, DOWNLOAD_STATE_DOWNLOADING);
+    // Escape and Return leave the list alone.
+    for (int k : {Qt::Key_Escape, Qt::Key_Return}) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(list.get(), &press);
+    }
+    EXPECT_TRUE(list->isVisible());
+
+    list->UpdateListLayout();
+    ASSERT_EQ(list->m_wSelectIndex, 0);
+    list->OnCommand(IDC_DOWNLOAD_CANCEL_ONE);
+    ASSERT_EQ(list->GetDownLoadCount(), 1);
+    list->DestroyWindow();
+    EXPECT_EQ(list->GetDownLoadCount(), 0);
+    WaitFor([] { return false; }, 1800);  // the transfer would have ended, the installer has
+    EXPECT_TRUE(plaza.received.empty());
+    EXPECT_EQ(mainWindow.closes, 0);
 }
 
 TEST_F(DlgDownLoadTest, PaintsEveryStateWithAndWithoutTheSkin) {

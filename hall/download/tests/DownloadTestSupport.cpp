@@ -44,6 +44,7 @@ LocalFileServer::LocalFileServer() : m_server(std::make_unique<httplib::Server>(
     m_server->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         std::string body;
         bool cut = false;
+        int slowMs = 0;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             auto it = m_files.find(req.path);
@@ -53,6 +54,20 @@ LocalFileServer::LocalFileServer() : m_server(std::make_unique<httplib::Server>(
             }
             body = it->second;
             cut = m_cut[req.path];
+            slowMs = m_slow[req.path];
+        }
+        if (slowMs > 0) {
+            auto shared = std::make_shared<std::string>(body);
+            res.set_content_provider(shared->size(), "application/octet-stream",
+                                     [this, shared, slowMs](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         const std::size_t half = shared->size() / 2;
+                                         if (offset == 0) return sink.write(shared->data(), half);
+                                         for (int waited = 0; waited < slowMs && !m_stopping; waited += 10) {
+                                             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                         }
+                                         return sink.write(shared->data() + offset, shared->size() - offset);
+                                     });
+            return;
         }
         if (cut) {
             auto shared = std::make_shared<std::string>(body);
@@ -72,6 +87,7 @@ LocalFileServer::LocalFileServer() : m_server(std::make_unique<httplib::Server>(
 }
 
 LocalFileServer::~LocalFileServer() {
+    m_stopping = true;
     m_server->stop();
     m_thread.join();
 }
@@ -84,6 +100,11 @@ void LocalFileServer::Put(const std::string& path, const std::string& body) {
 void LocalFileServer::Cut(const std::string& path, bool cut) {
     std::lock_guard<std::mutex> lock(m_lock);
     m_cut[path] = cut;
+}
+
+void LocalFileServer::Slow(const std::string& path, int ms) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_slow[path] = ms;
 }
 
 std::string LocalFileServer::Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,8 @@ public:
     ~LocalFileServer();
     void Put(const std::string& path, const std::string& body);
     void Cut(const std::string& path, bool cut);
+    // The path sends half its body, waits `ms`, then sends the rest.
+    void Slow(const std::string& path, int ms);
     std::string Url(const std::string& path) const;
 
 private:
@@ -36,6 +39,8 @@ private:
     std::mutex m_lock;
     std::map<std::string, std::string> m_files;
     std::map<std::string, bool> m_cut;
+    std::map<std::string, int> m_slow;
+    std::atomic<bool> m_stopping{false};
 };
 
 // A fresh EC key pair of the test; the public half written as PEM into a file.
