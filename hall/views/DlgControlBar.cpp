@@ -35,6 +35,9 @@ CDlgControlBar::~CDlgControlBar()
     }
     if (m_pNewRoomViewItem != nullptr) m_pNewRoomViewItem->Release();
     m_pNewRoomViewItem = nullptr;
+    // A release still in the queue would be dropped with this object.
+    for (IRoomViewItem* item : m_PendingRelease) item->Release();
+    m_PendingRelease.clear();
     if (m_bImageTabBarLocked) m_ImageTabBar.UnLockResource();
     if (g_pControlBar == this) g_pControlBar = nullptr;
 }
@@ -159,11 +162,7 @@ void CDlgControlBar::ActivateViewItem(CRoomViewItem* pRoomViewItem)
     if (QWidget* owner = parentWidget()) owner->update();
 
     // The room that fell off the full strip goes as a closed room that is not shown.
-    if (pushedOut != nullptr) {
-        pushedOut->CloseRoom();
-        PostHallMessage(this, WM_RELEASE_VIEW_ITEM, reinterpret_cast<WPARAM>(static_cast<IRoomViewItem*>(pushedOut)),
-                        reinterpret_cast<LPARAM>(static_cast<IRoomViewItem*>(pushedOut)));
-    }
+    if (pushedOut != nullptr) PostRelease(pushedOut);
 }
 
 void CDlgControlBar::CloseViewItem(IRoomViewItem* pIRoomViewItem)
@@ -208,7 +207,17 @@ void CDlgControlBar::CloseViewItem(IRoomViewItem* pIRoomViewItem)
         }
     }
 
+    PostRelease(pIRoomViewItem);
+}
+
+void CDlgControlBar::PostRelease(IRoomViewItem* pIRoomViewItem)
+{
     pIRoomViewItem->CloseRoom();
+    // Closed twice before the release arrived: one release only.
+    for (IRoomViewItem* item : m_PendingRelease) {
+        if (item == pIRoomViewItem) return;
+    }
+    m_PendingRelease.push_back(pIRoomViewItem);
     PostHallMessage(this, WM_RELEASE_VIEW_ITEM, reinterpret_cast<WPARAM>(pIRoomViewItem),
                     reinterpret_cast<LPARAM>(pIRoomViewItem));
 }
@@ -331,7 +340,15 @@ CRoomViewItem* CDlgControlBar::GetRoomViewItem(int nIndex) const
 LRESULT CDlgControlBar::OnReleaseViewItem(WPARAM wParam, LPARAM)
 {
     auto* item = reinterpret_cast<IRoomViewItem*>(wParam);
-    if (item != nullptr) item->Release();
+    if (item == nullptr) return 0;
+    for (auto it = m_PendingRelease.begin(); it != m_PendingRelease.end(); ++it) {
+        if (*it == item) {
+            m_PendingRelease.erase(it);
+            item->Release();
+            return 0;
+        }
+    }
+    // Not a room this bar closed (or already released): nothing is freed twice.
     return 0;
 }
 

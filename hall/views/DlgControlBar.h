@@ -13,7 +13,7 @@
 #include <QRect>
 #include <QWidget>
 
-#include <functional>
+#include <vector>
 
 struct IControlBarHost;
 struct IRoomViewItem;
@@ -74,6 +74,8 @@ protected:
 
 private:
     LRESULT OnReleaseViewItem(WPARAM wParam, LPARAM lParam);
+    // Closes a room's window and posts its release to this bar.
+    void PostRelease(IRoomViewItem* pIRoomViewItem);
     // The room shown in the view rectangle, or null.
     QWidget* ActiveWindow() const;
     CRoomViewItem* HomePage() const;
@@ -85,6 +87,8 @@ private:
     CSkinCloseButton m_btRoomTab[MAX_ROOM_VIEW];
     QRect m_rcRoomTab[MAX_ROOM_VIEW];
     QObject* m_pMainWindow = nullptr;
+    // Closed rooms whose posted release has not arrived yet; released with the bar at the latest.
+    std::vector<IRoomViewItem*> m_PendingRelease;
 };
 
 extern CDlgControlBar* g_pControlBar;

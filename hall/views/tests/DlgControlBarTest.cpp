@@ -297,12 +297,24 @@ TEST_F(DlgControlBarTest, ARoomInNoListIsStillClosedAndReleased) {
     QPointer<CRoomViewItem> watch = stray;
     Open(0);
     bar->CloseViewItem(stray);
+    bar->CloseViewItem(stray);  // again before its release arrives: still one release
     EXPECT_FALSE(stray->IsWindowAlive());
     EXPECT_EQ(Count(), 1);
     ASSERT_TRUE(WaitFor([&] { return watch.isNull(); }, 2000));
     bar->CloseViewItem(nullptr);
     bar->ActivateViewItem(nullptr);
     EXPECT_EQ(Count(), 1);
+}
+
+TEST_F(DlgControlBarTest, ABarGoingAwayReleasesTheRoomsItHasNotReleasedYet) {
+    QPointer<CRoomViewItem> closed = Open(0);
+    QPointer<CRoomViewItem> open = Open(1);
+    bar->CloseViewItem(closed);
+    ASSERT_FALSE(closed.isNull());
+    bar.reset();
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_TRUE(open.isNull());
+    EXPECT_EQ(g_pControlBar, nullptr);
 }
 
 TEST_F(DlgControlBarTest, ExitHallAsksTheMainWindowToClose) {
