@@ -4,6 +4,7 @@
 #include "platform/RegistryHive.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -269,7 +270,29 @@ LONG RegSetValueEx(HKEY key, LPCSTR name, DWORD type, const BYTE* data, DWORD si
     });
 }
 
-LONG RegQueryValueEx(HKEY key, LPCSTR name, DWORD* type, BYTE* data, DWORD* size)
+namespace {
+
+// Runs fn on the open key's node under the hive's read lock; `missing` is the answer when the
+// hive or the key is not there.
+LONG WithNode(HKEY key, LONG missing, const std::function<LONG(RegNode& node)>& fn)
+{
+    HKEY root;
+    std::string path;
+    if (!Resolve(key, &root, &path))
+        return ERROR_INVALID_HANDLE;
+    RegistryHive* hive = HiveFor(root);
+    if (!hive)
+        return missing;
+    return hive->Read([&](const RegNode& tree) -> LONG {
+        RegNode* node = nullptr;
+        if (LONG status = OpenNode(tree, key, path, &node); status != ERROR_SUCCESS)
+            return status == ERROR_FILE_NOT_FOUND ? missing : status;
+        return fn(*node);
+    });
+}
+
+// Runs fn on the open key's node under the hive's write lock.
+LONG WithNodeToChange(HKEY key, const std::function<LONG(RegNode& node, bool* changed)>& fn)
 {
     HKEY root;
     std::string path;
@@ -278,32 +301,31 @@ LONG RegQueryValueEx(HKEY key, LPCSTR name, DWORD* type, BYTE* data, DWORD* size
     RegistryHive* hive = HiveFor(root);
     if (!hive)
         return ERROR_FILE_NOT_FOUND;
-    std::string valueName = name ? name : "";
-    return hive->Read([&](const RegNode& tree) -> LONG {
+    return hive->Change([&](RegNode& tree, bool* changed) -> LONG {
         RegNode* node = nullptr;
         if (LONG status = OpenNode(tree, key, path, &node); status != ERROR_SUCCESS)
             return status;
-        RegValue* value = node->Value(valueName);
+        return fn(*node, changed);
+    });
+}
+
+}  // namespace
+
+LONG RegQueryValueEx(HKEY key, LPCSTR name, DWORD* type, BYTE* data, DWORD* size)
+{
+    const std::string valueName = name ? name : "";
+    return WithNode(key, ERROR_FILE_NOT_FOUND, [&](RegNode& node) -> LONG {
+        const RegValue* value = node.Value(valueName);
         return value ? CopyData(*value, type, data, size) : ERROR_FILE_NOT_FOUND;
     });
 }
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, DWORD* nameSize)
 {
-    HKEY root;
-    std::string path;
-    if (!Resolve(key, &root, &path))
-        return ERROR_INVALID_HANDLE;
-    RegistryHive* hive = HiveFor(root);
-    if (!hive)
-        return ERROR_NO_MORE_ITEMS;
-    return hive->Read([&](const RegNode& tree) -> LONG {
-        RegNode* node = nullptr;
-        if (LONG status = OpenNode(tree, key, path, &node); status != ERROR_SUCCESS)
-            return status == ERROR_FILE_NOT_FOUND ? ERROR_NO_MORE_ITEMS : status;
-        if (index >= node->children.size())
+    return WithNode(key, ERROR_NO_MORE_ITEMS, [&](RegNode& node) -> LONG {
+        if (index >= node.children.size())
             return ERROR_NO_MORE_ITEMS;
-        auto it = node->children.begin();
+        auto it = node.children.begin();
         std::advance(it, index);
         return CopyName(it->second->name, name, nameSize);
     });
@@ -311,20 +333,10 @@ LONG RegEnumKeyEx(HKEY key, DWORD index, LPSTR name, DWORD* nameSize)
 
 LONG RegEnumValue(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD* type, BYTE* data, DWORD* dataSize)
 {
-    HKEY root;
-    std::string path;
-    if (!Resolve(key, &root, &path))
-        return ERROR_INVALID_HANDLE;
-    RegistryHive* hive = HiveFor(root);
-    if (!hive)
-        return ERROR_NO_MORE_ITEMS;
-    return hive->Read([&](const RegNode& tree) -> LONG {
-        RegNode* node = nullptr;
-        if (LONG status = OpenNode(tree, key, path, &node); status != ERROR_SUCCESS)
-            return status == ERROR_FILE_NOT_FOUND ? ERROR_NO_MORE_ITEMS : status;
-        if (index >= node->values.size())
+    return WithNode(key, ERROR_NO_MORE_ITEMS, [&](RegNode& node) -> LONG {
+        if (index >= node.values.size())
             return ERROR_NO_MORE_ITEMS;
-        const RegValue& value = node->values[index];
+        const RegValue& value = node.values[index];
         if (LONG status = CopyName(value.name, name, nameSize); status != ERROR_SUCCESS)
             return status;
         return CopyData(value, type, data, dataSize);
@@ -333,21 +345,11 @@ LONG RegEnumValue(HKEY key, DWORD index, LPSTR name, DWORD* nameSize, DWORD* typ
 
 LONG RegDeleteValue(HKEY key, LPCSTR name)
 {
-    HKEY root;
-    std::string path;
-    if (!Resolve(key, &root, &path))
-        return ERROR_INVALID_HANDLE;
-    RegistryHive* hive = HiveFor(root);
-    if (!hive)
-        return ERROR_FILE_NOT_FOUND;
-    std::string valueName = name ? name : "";
-    return hive->Change([&](RegNode& tree, bool* changed) -> LONG {
-        RegNode* node = nullptr;
-        if (LONG status = OpenNode(tree, key, path, &node); status != ERROR_SUCCESS)
-            return status;
-        for (auto it = node->values.begin(); it != node->values.end(); ++it) {
+    const std::string valueName = name ? name : "";
+    return WithNodeToChange(key, [&](RegNode& node, bool* changed) -> LONG {
+        for (auto it = node.values.begin(); it != node.values.end(); ++it) {
             if (AnsiEqualNoCase(it->name, valueName)) {
-                node->values.erase(it);
+                node.values.erase(it);
                 *changed = true;
                 return ERROR_SUCCESS;
             }
