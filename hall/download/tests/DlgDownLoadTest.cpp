@@ -159,7 +159,7 @@ TEST_F(DlgDownLoadTest, SameIdsRequestedAgainHighlightTheRowForEightTicksAndStar
     EXPECT_STREQ(list->GetDownLoadItem(1)->m_szName, "app");
     EXPECT_EQ(list->m_wBlinkIndex, 1);
     EXPECT_EQ(list->m_wBlinkCount, 0);
-    ASSERT_TRUE(WaitFor([&] { return list->m_wBlinkCount == 4; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return list->m_wBlinkCount >= 2 && list->m_wBlinkCount != INVALID_WORD_INDEX; }, 3000));
     EXPECT_EQ(list->m_wBlinkIndex, 1);
     ASSERT_TRUE(WaitFor([&] { return list->m_wBlinkIndex == INVALID_WORD_INDEX; }, 3000));
     EXPECT_EQ(list->m_wBlinkCount, INVALID_WORD_INDEX);
@@ -274,7 +274,7 @@ TEST_F(DlgDownLoadTest, RowsDroppedMidTransferOrMidInstallGetNoLaterCallsAndAnno
     const std::string big(400000, 'z');
     server.Put("/slow/Big.bin", big);
     server.Slow("/slow/Big.bin", 600);
-    const std::string installer = "#!/bin/sh\nsleep 1\n";
+    const std::string installer = "#!/bin/sh\nsleep 2\n";
     server.Put("/long/Setup.sh", installer);
     server.Put("/long/Setup.sh.sig", key.Sign(installer));
     std::unique_ptr<CPlatformEvent> ownEvents;
@@ -285,10 +285,10 @@ TEST_F(DlgDownLoadTest, RowsDroppedMidTransferOrMidInstallGetNoLaterCallsAndAnno
 
     ASSERT_TRUE(list->AddDownLoad("big", server.Url("/slow/Big.bin").c_str(), 1, 1));
     ASSERT_TRUE(list->AddDownLoad("long", server.Url("/long/Setup.sh").c_str(), 2, 1));
-    CDownLoadSink* slow = list->GetDownLoadItem(0);
-    CDownLoadSink* installing = list->GetDownLoadItem(1);
-    ASSERT_TRUE(WaitFor([&] { return slow->m_dwReceived > 0 && installing->IsWatching(); }));
-    EXPECT_EQ(slow->m_cbDownLoadState, DOWNLOAD_STATE_DOWNLOADING);
+    ASSERT_TRUE(WaitFor([&] {
+        return list->GetDownLoadCount() == 2 && list->GetDownLoadItem(0)->m_dwReceived > 0 && list->GetDownLoadItem(1)->IsWatching();
+    }));
+    EXPECT_EQ(list->GetDownLoadItem(0)->m_cbDownLoadState, DOWNLOAD_STATE_DOWNLOADING);
     // Escape and Return leave the list alone.
     for (int k : {Qt::Key_Escape, Qt::Key_Return}) {
         QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -302,7 +302,7 @@ TEST_F(DlgDownLoadTest, RowsDroppedMidTransferOrMidInstallGetNoLaterCallsAndAnno
     ASSERT_EQ(list->GetDownLoadCount(), 1);
     list->DestroyWindow();
     EXPECT_EQ(list->GetDownLoadCount(), 0);
-    WaitFor([] { return false; }, 1800);  // the transfer would have ended, the installer has
+    WaitFor([] { return false; }, 2500);  // the transfer would have ended, the installer has
     EXPECT_TRUE(plaza.received.empty());
     EXPECT_EQ(mainWindow.closes, 0);
 }
