@@ -211,7 +211,9 @@ TEST_F(DlgControlBarTest, TheCloseMarkOfAHiddenTabShowsItsRoomThenClosesIt) {
     ASSERT_TRUE(bar->GetRoomTab(1).HasCloseImage());
     CSkinCloseButton& tab = bar->GetRoomTab(1);
     const QRect area = tab.GetCloseRect();
-    EXPECT_EQ(area, CSkinCloseButton::CloseArea(tab.width(), 28, 14));
+    // A 108-wide tab with the 28 x 14 close strip: left 108 - 14 - 2, right 108 + 14 - 2.
+    ASSERT_EQ(tab.width(), 108);
+    EXPECT_EQ(area, QRect(92, 2, 28, 14));
     const QPoint at(area.left() + 3, area.top() + 3);
     ASSERT_TRUE(tab.rect().contains(at));
 

@@ -92,6 +92,7 @@ Site::Site()
     m_Server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(m_Lock);
         ++m_Hits[req.path];
+        m_Params[req.path] = std::multimap<std::string, std::string>(req.params.begin(), req.params.end());
         auto it = m_Pages.find(req.path);
         if (it == m_Pages.end()) {
             res.status = 404;
@@ -111,6 +112,14 @@ Site::~Site()
 {
     m_Server.stop();
     m_Thread.join();
+}
+
+std::string Site::Param(const std::string& path, const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    auto& params = m_Params[path];
+    auto it = params.find(key);
+    return it != params.end() ? it->second : std::string();
 }
 
 void Site::Page(const std::string& path, const std::string& html)

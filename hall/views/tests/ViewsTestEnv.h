@@ -39,12 +39,15 @@ public:
     void Page(const std::string& path, const std::string& html);
     std::string Url(const std::string& path) const;
     int Hits(const std::string& path);
+    // A query value of the last request for the path ("" when none).
+    std::string Param(const std::string& path, const std::string& key);
 
 private:
     httplib::Server m_Server;
     std::mutex m_Lock;
     std::map<std::string, std::string> m_Pages;
     std::map<std::string, int> m_Hits;
+    std::map<std::string, std::multimap<std::string, std::string>> m_Params;
     int m_Port = 0;
     std::thread m_Thread;
 };

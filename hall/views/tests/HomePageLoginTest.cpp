@@ -1,0 +1,89 @@
+#include "ViewsTestEnv.h"
+
+#include "hall/GlobalUnits.h"
+#include "hall/Globals.h"
+#include "hall/views/HomePageLogin.h"
+#include "hall/views/HtmlBrowerEx.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+class HomePageLoginTest : public testing::Test {
+protected:
+    void SetUp() override {
+        // The user field in one form, the password in the next; the second form is the one sent.
+        site.Page("/split", "<html><head><title>Split</title></head><body>"
+                            "<form action='/first' method='get'><input name='username'></form>"
+                            "<form action='/second' method='get'><input name='other' value='x'>"
+                            "<input name='password' type='password'><input name='submit' type='submit'></form>"
+                            "</body></html>");
+        site.Page("/cases", "<html><head><title>Cases</title></head><body>"
+                            "<form action='/second' method='get'><input name='UserName'><input name='Password'></form>"
+                            "</body></html>");
+        site.Page("/plain", "<html><head><title>Plain</title></head><body>no form</body></html>");
+        site.Page("/first", "<html><head><title>First</title></head><body>first</body></html>");
+        site.Page("/second", "<html><head><title>Second</title></head><body>second</body></html>");
+        view = std::make_unique<CHtmlBrowerEx>();
+        view->resize(400, 300);
+        view->show();
+        view->EnableBrowser(true);
+        login = std::make_unique<CHomePageLogin>(view.get());
+    }
+
+    bool Open(const std::string& path, const char* title) {
+        return view->Navigate(site.Url(path).c_str()) && WaitFor([&] { return view->title() == title; });
+    }
+    std::optional<bool> Fill(const char* account, const char* password) {
+        std::optional<bool> result;
+        login->AutoFillLoginForm(account, password, [&](bool filled) { result = filled; });
+        WaitFor([&] { return result.has_value(); }, 10000);
+        return result;
+    }
+
+    Site site;
+    std::unique_ptr<CHtmlBrowerEx> view;
+    std::unique_ptr<CHomePageLogin> login;
+};
+
+}  // namespace
+
+TEST_F(HomePageLoginTest, FieldsInTwoFormsAreFilledAndTheSecondFormIsSubmitted) {
+    ASSERT_TRUE(Open("/split", "Split"));
+    // Quotes and script in the values stay values.
+    const char* account = "张三\"');window.hacked=1;//";
+    EXPECT_EQ(Fill(account, "pa'ss\"word"), true);
+    ASSERT_TRUE(WaitFor([&] { return view->title() == "Second"; }));
+    EXPECT_EQ(site.Hits("/first"), 0);
+    EXPECT_EQ(site.Param("/second", "password"), "pa'ss\"word");
+    EXPECT_EQ(site.Param("/second", "other"), "x");
+}
+
+TEST_F(HomePageLoginTest, NamesMustMatchExactlyAndAPageWithoutFormsIsNotFilled) {
+    ASSERT_TRUE(Open("/cases", "Cases"));
+    EXPECT_EQ(Fill("user", "secret"), false);
+    ASSERT_TRUE(Open("/plain", "Plain"));
+    EXPECT_EQ(Fill("user", "secret"), false);
+    Settle(300);
+    EXPECT_EQ(site.Hits("/second"), 0);
+}
+
+TEST_F(HomePageLoginTest, AsTheSinkItFillsOneDocumentOnlyAndKeepsTryingUntilThen) {
+    CopyCut(g_GlobalUnits.m_UserData.szAccount, "user");
+    CopyCut(g_GlobalUnits.m_UserData.szPassword, "secret");
+    view->SetDocumentCompleteSink(login.get());
+    ASSERT_TRUE(Open("/cases", "Cases"));  // not filled: the sink stays
+    Settle(300);
+    ASSERT_TRUE(Open("/split", "Split"));
+    ASSERT_TRUE(WaitFor([&] { return site.Hits("/second") == 1; }));
+    EXPECT_EQ(site.Param("/second", "password"), "secret");
+    ASSERT_TRUE(WaitFor([&] { return view->title() == "Second"; }));
+
+    ASSERT_TRUE(Open("/split", "Split"));  // a later document is left alone
+    Settle(500);
+    EXPECT_EQ(site.Hits("/second"), 1);
+    g_GlobalUnits.m_UserData = {};
+}
