@@ -18,7 +18,7 @@ void CopyText(char* target, std::size_t size, const std::string& text) {
 
 CUserWebService::CUserWebService(const std::string& iniPath, ServiceAddressList& addresses)
     : m_Addresses(addresses) {
-  m_szEndpoint[0] = m_szProxyHost[0] = m_szProxyUser[0] = m_szProxyPassword[0] = '\0';
+  m_szEndpoint[0] = '\0';
   m_Header.ns1__MySoapHeader_ = &m_MySoapHeader;
 
   if (soap) {
@@ -41,23 +41,10 @@ CUserWebService::CUserWebService(const std::string& iniPath, ServiceAddressList&
   m_Addresses.index = -1;
   PickAddress();
 
-  ProxyConfig proxy = ReadProxyConfig(iniPath);
-  if (soap && proxy.UseProxy()) {
-    CopyText(m_szProxyHost, sizeof m_szProxyHost, proxy.host);
-    soap->proxy_host = m_szProxyHost;
-    soap->proxy_port = proxy.port;
-    if (proxy.UseCredentials()) {
-      CopyText(m_szProxyUser, sizeof m_szProxyUser, proxy.user);
-      CopyText(m_szProxyPassword, sizeof m_szProxyPassword, proxy.password);
-      soap->proxy_userid = m_szProxyUser;
-      soap->proxy_passwd = m_szProxyPassword;
-    }
-  }
+  m_Proxy.Apply(soap, iniPath);
 }
 
 CUserWebService::~CUserWebService() {
-  // The password must not outlive the client in freed memory.
-  std::memset(m_szProxyPassword, 0, sizeof m_szProxyPassword);
   if (soap) {
     soap->header = nullptr;
     soap->proxy_passwd = nullptr;

@@ -3,6 +3,7 @@
 // header block, runs the runtime in UTF-8 string mode, and moves to another configured address
 // when a call fails, with one log line per attempt (the address named, never its URL).
 
+#include "common/SoapProxy.h"
 #include "profile_gateway/ServiceSoap.h"
 
 #include "common/ServiceSection.h"
@@ -51,9 +52,7 @@ class CUserWebService : public UserSoap::ServiceSoap {
   SOAP_ENV__Header m_Header;
   ns1__MySoapHeader m_MySoapHeader;
   char m_szEndpoint[260];
-  char m_szProxyHost[20];
-  char m_szProxyUser[50];
-  char m_szProxyPassword[50];
+  CSoapProxy m_Proxy;
 
  private:
   // Drops the address in use and points `endpoint` at another one, or at the fall-back.

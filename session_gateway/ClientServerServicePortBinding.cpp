@@ -32,26 +32,11 @@ ClientServerServicePortBinding::ClientServerServicePortBinding(ServiceAddressLis
     } else {
         endpoint = m_strFallback.c_str();
     }
-    SetUpProxy(iniPath);
+    m_Proxy.Apply(soap, iniPath);
 }
 
 ClientServerServicePortBinding::~ClientServerServicePortBinding() {
     SessionSoap::FreeSessionContext(soap);
-}
-
-void ClientServerServicePortBinding::SetUpProxy(const std::string& iniPath) {
-    ProxyConfig proxy = ReadProxyConfig(iniPath);
-    if (!soap || !proxy.UseProxy())
-        return;
-    CopyText(m_szProxyHost, sizeof m_szProxyHost, proxy.host);
-    soap->proxy_host = m_szProxyHost;
-    soap->proxy_port = proxy.port;
-    if (proxy.UseCredentials()) {
-        CopyText(m_szProxyUser, sizeof m_szProxyUser, proxy.user);
-        CopyText(m_szProxyPassword, sizeof m_szProxyPassword, proxy.password);
-        soap->proxy_userid = m_szProxyUser;
-        soap->proxy_passwd = m_szProxyPassword;
-    }
 }
 
 void ClientServerServicePortBinding::PickServiceAddress() {

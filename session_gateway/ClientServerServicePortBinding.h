@@ -3,6 +3,7 @@
 // call uses, with the web proxy, the time-outs and the login's fail-over between the configured
 // addresses.
 
+#include "common/SoapProxy.h"
 #include "common/ServiceSection.h"
 #include "session_gateway/SessionWire.h"
 
@@ -37,13 +38,9 @@ public:
     struct soap* soap = nullptr;
     const char* endpoint = nullptr;
     char m_szEndpoint[260] = {};
-    char m_szProxyHost[20] = {};
-    char m_szProxyUser[50] = {};
-    char m_szProxyPassword[50] = {};
+    CSoapProxy m_Proxy;
 
 private:
-    void SetUpProxy(const std::string& iniPath);
-
     ServiceAddressList& m_Addresses;
     std::string m_strFallback;
 };
