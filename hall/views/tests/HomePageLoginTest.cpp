@@ -32,10 +32,14 @@ protected:
         view->show();
         view->EnableBrowser(true);
         login = std::make_unique<CHomePageLogin>(view.get());
+        QObject::connect(view.get(), &QWebEngineView::loadFinished, [this](bool) { ++loads; });
     }
 
+    // Until the page has loaded whole (its forms are there).
     bool Open(const std::string& path, const char* title) {
-        return view->Navigate(site.Url(path).c_str()) && WaitFor([&] { return view->title() == title; });
+        const int before = loads;
+        return view->Navigate(site.Url(path).c_str()) &&
+               WaitFor([&] { return loads > before && view->title() == title; });
     }
     std::optional<bool> Fill(const char* account, const char* password) {
         std::optional<bool> result;
@@ -47,6 +51,7 @@ protected:
     Site site;
     std::unique_ptr<CHtmlBrowerEx> view;
     std::unique_ptr<CHomePageLogin> login;
+    int loads = 0;
 };
 
 }  // namespace

@@ -60,13 +60,15 @@ protected:
         view->resize(400, 400);
         view->show();
         view->EnableBrowser(true);
+        // Connected after the view's own handling, so a count means the view's events have run.
+        QObject::connect(view.get(), &QWebEngineView::loadFinished, [this](bool) { ++loads; });
     }
 
     bool Open(const std::string& path) {
         const std::string url = site.Url(path);
+        const int before = loads;
         return view->Navigate(url.c_str()) &&
-               WaitFor([&] { return view->GetLocationURL().toStdString() == url && !view->title().isEmpty() &&
-                                    view->title() != QString::fromStdString(url); });
+               WaitFor([&] { return loads > before && view->GetLocationURL().toStdString() == url; });
     }
 
     QVariant Evaluate(const char* script) {
@@ -82,6 +84,7 @@ protected:
 
     Site site;
     std::unique_ptr<Probe> view;
+    int loads = 0;
 };
 
 }  // namespace
@@ -157,6 +160,8 @@ TEST_F(HtmlBrowerExTest, SinksHearCompletedDocumentsAndCommandStates) {
     view->SetCommandStateChangeSink(&states);
     ASSERT_TRUE(Open("/three"));
     ASSERT_TRUE(WaitFor([&] { return documents.calls == 1 && states.back == 1; }));
+    Settle(200);
+    EXPECT_EQ(documents.calls, 1);
     EXPECT_NE(states.forward, 1);
 
     view->GoBack();
