@@ -116,6 +116,7 @@ TEST_F(RoomViewItemTest, BackAndForwardButtonsFollowTheBrowser) {
     forward.setEnabled(true);
     room->OnCommand(IDC_WEB_FORWARD);
     ASSERT_TRUE(WaitTitle(room.get(), "Two"));
+    ASSERT_TRUE(WaitFor([&] { return back.isEnabled() && !forward.isEnabled(); }));
 
     // Other command codes change nothing.
     EXPECT_TRUE(room->OnCommandStateChange(0, FALSE));
