@@ -1,15 +1,96 @@
 #include "hall/PlazaViewItem.h"
 
+#include "common/AppConfig.h"
 #include "hall/DlgLoginRedo.h"
+#include "hall/ConfigRefresh.h"
+#include "hall/ErrorText.h"
+#include "hall/HeartbeatThread.h"
+#include "hall/UserInfoGetterThread.h"
 #include "hall/Globals.h"
 #include "hall/PlatformEvent.h"
+#include "hall/QiyanFrame.h"
 #include "hall/QiyanPlazaApp.h"
+#include "kits/skinkit/SkinTypes.h"
+#ifdef VELK_HAVE_HALL_TREE
+#include "hall/tree/ServiceListLoader.h"
+#endif
 
 #include <QDialog>
+#include <QMetaObject>
 
-CPlazaViewItem::CPlazaViewItem(QWidget* parent) : QWidget(parent) {}
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+CPlazaViewItem::UpdatePrompt& Prompt() {
+    static CPlazaViewItem::UpdatePrompt prompt;
+    return prompt;
+}
+
+std::vector<std::string> SplitAtDots(const std::string& text) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == '.')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+std::string UserAppConfigPath() { return std::string(g_GlobalUnits.m_szUserDirectory) + "/" + APPCONFIG_FILE_NAME; }
+
+}  // namespace
+
+bool EnsureDataProcessEngine() {
+    if (g_DataProcessEngineHelper.GetInterface() == nullptr) {
+        if (!g_DataProcessEngineHelper.CreateInstance()) {
+            g_LogFile.Log("[VelkClient]%s", g_DataProcessEngineHelper.m_szErrorText);
+            return false;
+        }
+        IUnknownEx* engine = g_DataProcessEngineHelper.GetInterface();
+        g_pDataProcessSink = static_cast<IDataProcessSink*>(engine->QueryInterface(IID_IDataProcessSink, VER_IDataProcessSink));
+        g_pLogonServiceRequest =
+            static_cast<ILogonServiceRequest*>(engine->QueryInterface(IID_ILogonServiceRequest, VER_ILogonServiceRequest));
+        g_pPlazaFunctionGroup =
+            static_cast<IPlazaFunctionGroup*>(engine->QueryInterface(IID_IPlazaFunctionGroup, VER_IPlazaFunctionGroup));
+    }
+    if (g_NamedPipeServerHelper.GetInterface() == nullptr) {
+        if (!g_NamedPipeServerHelper.CreateInstance()) {
+            g_LogFile.Log("[VelkClient]%s", g_NamedPipeServerHelper.m_szErrorText);
+            return false;
+        }
+        if (g_pDataProcessSink != nullptr) g_NamedPipeServerHelper->SetSink(g_pDataProcessSink);
+    }
+    return true;
+}
+
+bool EnsureUserServiceEngine() {
+    if (g_UserServiceEngineHelper.GetInterface() != nullptr) return true;
+    if (g_UserServiceEngineHelper.CreateInstance()) return true;
+    g_LogFile.Log("[VelkClient]%s", g_UserServiceEngineHelper.m_szErrorText);
+    return false;
+}
+
+bool StartPipeService() {
+    INamedPipeServerEngine* pipe = g_NamedPipeServerHelper.GetInterface();
+    return pipe != nullptr && pipe->Start(0);
+}
+
+CPlazaViewItem::CPlazaViewItem(QWidget* parent)
+    : QWidget(parent),
+      m_UserInfoGetterThread(std::make_unique<CUserInfoGetterThread>()),
+      m_ConfigRefresh(std::make_unique<CConfigRefresh>()),
+      m_HeartbeatThread(std::make_unique<CHeartbeatThread>()) {}
 
 CPlazaViewItem::~CPlazaViewItem() {
+    // The workers post to this view: they end before it goes.
+    m_HeartbeatThread->Shutdown();
+    m_UserInfoGetterThread->TerminateThread(0);
     try {
         delete m_pDlgLogin;
     } catch (...) {
@@ -22,6 +103,10 @@ void* CPlazaViewItem::QueryInterface(const GUID& iid, DWORD version) {
     if (iid == IID_IUnknownEx || iid == IID_IViewItem || iid == IID_IPlazaViewItem) return static_cast<IPlazaViewItem*>(this);
     return nullptr;
 }
+
+void CPlazaViewItem::SetUpdatePrompt(UpdatePrompt prompt) { Prompt() = std::move(prompt); }
+
+const char* CPlazaViewItem::GetPortalURL() const { return g_GlobalUnits.m_szHomeURL; }
 
 bool CPlazaViewItem::OnInitDialog() {
     // The service tree, the splitter, the tab strip and the home page are built here once they exist.
@@ -38,13 +123,17 @@ bool CPlazaViewItem::ShowLoginDialog() {
 }
 
 bool CPlazaViewItem::StartLogon() {
+    m_ConfigRefresh->SetupProxy(UserAppConfigPath());
     g_GlobalAttemper.ShowStatus("正在检测大厅更新信息...", this);
-    // The session chain starts here: proxy set-up, the configuration refresh, loading the two
-    // service engines and the client version request, whose answer comes back as
-    // WM_CLIENT_VERSION_RESULT. Until that chain is built, the request has no engine to ask and
-    // fails as it does without one.
-    PostHallMessage(this, WM_CLIENT_VERSION_RESULT, 0, 0);
+    m_ConfigRefresh->Start(g_GlobalUnits.m_szWorkDirectory, g_GlobalUnits.m_szUserDirectory, [this] { ContinueLogon(); });
     return true;
+}
+
+void CPlazaViewItem::ContinueLogon() {
+    // A missing library shows up at the step that needs it.
+    EnsureDataProcessEngine();
+    EnsureUserServiceEngine();
+    m_UserInfoGetterThread->QueryClientVersion(this);
 }
 
 void CPlazaViewItem::BackToLogin(const char* message) {
@@ -54,15 +143,155 @@ void CPlazaViewItem::BackToLogin(const char* message) {
     ShowLoginDialog();
 }
 
+ClientUpdateKind CPlazaViewItem::CompareClientVersion(const std::string& own, const std::string& server) {
+    if (own == server) return ClientUpdateKind::None;
+    const std::vector<std::string> mine = SplitAtDots(own);
+    const std::vector<std::string> theirs = SplitAtDots(server);
+    if (mine.size() != theirs.size()) return ClientUpdateKind::Mandatory;
+    // Parts compare as byte strings: "10" is lower than "9".
+    if (mine[0] < theirs[0]) return ClientUpdateKind::Mandatory;
+    if (mine[0] != theirs[0] || mine.size() < 2) return ClientUpdateKind::None;
+    if (mine[1] < theirs[1]) return ClientUpdateKind::Mandatory;
+    if (mine[1] != theirs[1] || mine.size() < 3) return ClientUpdateKind::None;
+    if (mine[2] < theirs[2]) return ClientUpdateKind::Optional;
+    if (mine[2] != theirs[2] || mine.size() < 4) return ClientUpdateKind::None;
+    if (mine[3] < theirs[3]) return ClientUpdateKind::Optional;
+    return ClientUpdateKind::None;
+}
+
 LRESULT CPlazaViewItem::OnClientVersionResult(WPARAM wParam, LPARAM) {
     g_GlobalAttemper.HideStatus(this);
-    if (wParam == 0) {
+    auto* server = reinterpret_cast<tagClientVersion*>(wParam);
+    if (server == nullptr) {
         g_LogFile.Log("[VelkClient]获得大厅更新信息失败！");
         BackToLogin("获得大厅更新信息失败，请再次尝试登陆！");
         return 0;
     }
-    // The version comparison and the next steps belong to the session chain.
+    const std::string own = CGlobalUnits::GetExeVersion();
+    const ClientUpdateKind kind = CompareClientVersion(own, server->Version);
+    if (kind != ClientUpdateKind::None) {
+        if (!Prompt()) {
+            g_LogFile.Log("[VelkClient]大厅版本%s低于%s，无法打开更新窗口", own.c_str(), server->Version.c_str());
+        } else if (Prompt()(kind, *server, own) == IDOK) {
+            return 0;  // the update download has started
+        } else if (kind == ClientUpdateKind::Mandatory) {
+            std::memset(&g_GlobalUnits.m_UserData, 0, sizeof(g_GlobalUnits.m_UserData));
+            if (g_pMainFrame != nullptr) QMetaObject::invokeMethod(g_pMainFrame, "close", Qt::QueuedConnection);
+            return 0;
+        }
+    }
+    StartLogonCheck();
     return 0;
+}
+
+void CPlazaViewItem::StartLogonCheck() {
+    g_GlobalAttemper.ShowStatus("正在验证登录信息...", this);
+    if (m_pDlgLogin != nullptr)
+        m_pDlgLogin->StartLoginThread();
+    else
+        PostHallMessage(this, WM_LOGON_RESULT, 10055, 0);
+}
+
+LRESULT CPlazaViewItem::OnLogonResult(WPARAM wParam, LPARAM) {
+    const int code = static_cast<int>(static_cast<unsigned>(wParam));
+    if (code != 0) {
+        const std::string text = GetErrorText(code);
+        g_LogFile.Log("[VelkClient]用户登录验证失败！info:%s", text.c_str());
+        BackToLogin(text.c_str());
+        return 0;
+    }
+    g_LogFile.Log("[VelkClient]用户登录验证成功！");
+    g_GlobalAttemper.ShowStatus("正在读取用户信息...", this);
+    m_UserInfoGetterThread->QueryUserInfo(m_pDlgLogin != nullptr ? m_pDlgLogin->m_szAccount : "", this);
+    return 0;
+}
+
+LRESULT CPlazaViewItem::OnUserInfoResult(WPARAM wParam, LPARAM) {
+    auto* info = reinterpret_cast<tagUserInfo*>(wParam);
+    if (info == nullptr) {
+        g_LogFile.Log("[VelkClient]获得用户信息失败！");
+        BackToLogin("获得用户信息失败，请再次尝试登陆！");
+        return 0;
+    }
+    g_LogFile.Log("[VelkClient]获得用户信息成功！");
+    const char* account = m_pDlgLogin != nullptr ? m_pDlgLogin->m_szAccount : "";
+    const char* password = m_pDlgLogin != nullptr ? m_pDlgLogin->m_szPassword : "";
+    if (info->Account.empty()) info->Account = account;
+    // The profile dialog of the frame takes the record once it exists.
+    tagHallUserData& user = g_GlobalUnits.m_UserData;
+    user.wFaceID = static_cast<WORD>(std::atoi(info->ImageID.c_str()));
+    user.cbGender = static_cast<BYTE>(std::atoi(info->Sex.c_str()));
+    CopyCut(user.szAccount, account);
+    CopyCut(user.szPassword, password);
+    CopyCut(user.szNickName, info->NickName.c_str());
+    CopyCut(user.szSignature, info->Quotation.c_str());
+    g_GlobalAttemper.ShowStatus("正在读取服务列表信息...", this);
+    m_UserInfoGetterThread->QueryServiceList(this);
+    return 0;
+}
+
+LRESULT CPlazaViewItem::OnServiceListResult(WPARAM wParam, LPARAM) {
+    auto* services = reinterpret_cast<std::vector<tagServiceInfo>*>(wParam);
+    if (services == nullptr) {
+        g_LogFile.Log("[VelkClient]获得服务列表信息失败！");
+        BackToLogin("获得服务列表信息失败，请再次尝试登陆！");
+        return 0;
+    }
+    g_LogFile.Log("[VelkClient]获得服务列表信息成功！");
+#ifdef VELK_HAVE_HALL_TREE
+    const std::vector<tagServiceInfo> copy = *services;
+    CServiceListLoader::AddServiceList(g_GlobalUnits.m_ServerListManager, copy);
+#endif
+    g_GlobalAttemper.ShowStatus("正在读取服务版本信息...", this);
+    m_UserInfoGetterThread->QueryAllAppVersions(this);
+    return 0;
+}
+
+LRESULT CPlazaViewItem::OnAppVersionsResult(WPARAM wParam, LPARAM) {
+    auto* versions = reinterpret_cast<std::vector<tagAppVersion>*>(wParam);
+    if (versions == nullptr) {
+        BackToLogin("获得应用版本信息失败，请再次尝试登陆！");
+        return 0;
+    }
+#ifdef VELK_HAVE_HALL_TREE
+    const std::vector<tagAppVersion> copy = *versions;
+    CServiceListLoader::ApplyAppVersions(g_GlobalUnits.m_ServerListManager, copy);
+    CServiceListLoader::ExpandAll(g_GlobalUnits.m_ServerListManager);
+#endif
+    StartPipeService();
+    const std::string home = ReadIniString(UserAppConfigPath(), SECTION_PLAZA, KEY_PLAZA_HOME);
+    g_GlobalUnits.SetHomeURL(home.c_str());
+    g_GlobalUnits.SetLoggedIn(true);
+    m_bLoggedOn = 1;
+    if (m_pDlgLogin != nullptr) m_pDlgLogin->SaveLogonInfo();
+    g_hLogonEvent.Set();
+    auto* frame = dynamic_cast<CQiyanFrame*>(window());
+    m_HeartbeatThread->StartHeartbeatThread(this, frame != nullptr ? &frame->m_bExitHeartbeat : nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    g_GlobalAttemper.HideStatus(this);
+    if (frame != nullptr) {
+        frame->showMaximized();
+        frame->activateWindow();
+        frame->raise();
+        frame->repaint();
+    }
+    return 0;
+}
+
+void CPlazaViewItem::OnHeartbeatLogout(int code) {
+    std::memset(&g_GlobalUnits.m_UserData, 0, sizeof(g_GlobalUnits.m_UserData));
+    g_GlobalUnits.SetLoggedIn(false);
+    g_nDockSide = 0;
+    QWidget* frame = window();
+    if (frame != this) frame->hide();
+    if (code == HEARTBEAT_TAKEN_OVER)
+        CGlobalUnits::ShowMessageBox("您的账户已在异地登录，如非本人操作请及时修改您的密码，或再次登录大厅！ ", "栖岩大厅", 64, 0, 0,
+                                     frame != this ? frame : nullptr);
+    else if (code == HEARTBEAT_NETWORK_LOST)
+        CGlobalUnits::ShowMessageBox("由于网络原因无法联系服务器，请重新登录！ ", "栖岩大厅", 64, 0, 0, frame != this ? frame : nullptr);
+    SetReloginFlag();
+    ShowLoginDialog();
+    g_GlobalOption.m_bAutoLogin = 0;
 }
 
 void CPlazaViewItem::OnLogonPlaza() {
@@ -82,18 +311,33 @@ void CPlazaViewItem::OnCancelConnect() {
 }
 
 bool CPlazaViewItem::event(QEvent* event) {
-    if (event->type() == kCommandEventType) {
+    const QEvent::Type type = event->type();
+    if (type == kCommandEventType) {
         switch (static_cast<CHallMessageEvent*>(event)->m_wParam) {
             case IDM_LOGON_PLAZA: OnLogonPlaza(); return true;
             case IDM_CANCEL_CONNECT: OnCancelConnect(); return true;
             default: return true;
         }
     }
-    if (event->type() == HallEventType(WM_CLIENT_VERSION_RESULT)) {
-        auto* message = static_cast<CHallMessageEvent*>(event);
-        OnClientVersionResult(message->m_wParam, message->m_lParam);
+    if (type == kHeartbeatLogoutEventType) {
+        OnHeartbeatLogout(static_cast<CHeartbeatLogoutEvent*>(event)->m_nCode);
         return true;
     }
-    // WM_LOGON_RESULT and the later results are handled by the session chain.
+    using Handler = LRESULT (CPlazaViewItem::*)(WPARAM, LPARAM);
+    static const struct {
+        UINT message;
+        Handler handler;
+    } kResults[] = {
+        {WM_CLIENT_VERSION_RESULT, &CPlazaViewItem::OnClientVersionResult}, {WM_LOGON_RESULT, &CPlazaViewItem::OnLogonResult},
+        {WM_USER_INFO_RESULT, &CPlazaViewItem::OnUserInfoResult},           {WM_SERVICE_LIST_RESULT, &CPlazaViewItem::OnServiceListResult},
+        {WM_APP_VERSIONS_RESULT, &CPlazaViewItem::OnAppVersionsResult},
+    };
+    for (const auto& entry : kResults) {
+        if (type == HallEventType(entry.message)) {
+            auto* message = static_cast<CHallMessageEvent*>(event);
+            (this->*entry.handler)(message->m_wParam, message->m_lParam);
+            return true;
+        }
+    }
     return QWidget::event(event);
 }

@@ -1,15 +1,36 @@
 #pragma once
-// The plaza view: the main frame's working area. For now it hosts the login dialog and receives
-// the session chain's results; the service tree, the tab strip and the home page join it later.
+// The plaza view: the main frame's working area. It hosts the login dialog and runs the session
+// chain after it: configuration refresh, engines, client version, logon, profile, service list,
+// application versions, then the logged-in state with the heartbeat.
 
 #include "hall/HallMessages.h"
 #include "hall/ViewItem.h"
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <string>
+
+// Kept out of this header: moc cannot read some of what their headers pull in.
+class CConfigRefresh;
+class CHeartbeatThread;
+class CUserInfoGetterThread;
+struct tagClientVersion;
+
 class CDlgLoginRedo;
 
 inline constexpr UINT IDD_PLAZA_VIEW = 102;
+
+// What the client version check found.
+enum class ClientUpdateKind { None = 0, Mandatory = 1, Optional = 2 };
+
+// Loads SessionGateway and the pipe server once; false when either could not be loaded.
+bool EnsureDataProcessEngine();
+// Loads ProfileGateway once.
+bool EnsureUserServiceEngine();
+// Starts the loaded pipe server; false when none is loaded or it does not start.
+bool StartPipeService();
 
 class CPlazaViewItem : public QWidget, public IPlazaViewItem {
     Q_OBJECT
@@ -34,8 +55,25 @@ public:
     // Makes the next showing of the login dialog skip the automatic login.
     void SetReloginFlag();
 
-    // The session chain's first result: the hall's newest version (null: the request failed).
+    // The session chain's results (wParam null: the request failed); each returns 0.
     LRESULT OnClientVersionResult(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLogonResult(WPARAM wParam, LPARAM lParam);
+    LRESULT OnUserInfoResult(WPARAM wParam, LPARAM lParam);
+    LRESULT OnServiceListResult(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAppVersionsResult(WPARAM wParam, LPARAM lParam);
+    // The window steps of a logout forced by the heartbeat.
+    void OnHeartbeatLogout(int code);
+
+    // Own version against the server's: equal texts, or parts compared as texts.
+    static ClientUpdateKind CompareClientVersion(const std::string& own, const std::string& server);
+
+    // Runs the client update dialog for an outdated hall: IDOK when the user accepted (and the
+    // download of the update has started), anything else when refused. Set by whoever links the
+    // dialog; without one an outdated hall logs the versions and logs on as if refused optionally.
+    using UpdatePrompt = std::function<int(ClientUpdateKind kind, const tagClientVersion& server, const std::string& own)>;
+    static void SetUpdatePrompt(UpdatePrompt prompt);
+    // The portal page opened after login; the product reads [PLAZA] HOME.
+    const char* GetPortalURL() const;
 
     CDlgLoginRedo* GetLoginDialog() const { return m_pDlgLogin; }
     bool IsLoggedOn() const { return m_bLoggedOn != 0; }
@@ -44,6 +82,9 @@ public:
     BYTE m_bRoomActive = 0;
     BYTE m_bLoggedOn = 0;
     CDlgLoginRedo* m_pDlgLogin = nullptr;
+    std::unique_ptr<CUserInfoGetterThread> m_UserInfoGetterThread;
+    std::unique_ptr<CConfigRefresh> m_ConfigRefresh;
+    std::unique_ptr<CHeartbeatThread> m_HeartbeatThread;
 
 protected:
     bool event(QEvent* event) override;
@@ -51,4 +92,7 @@ protected:
 private:
     // The back-to-login path of a failed step: popup away, the message, the login dialog again.
     void BackToLogin(const char* message);
+    // After the configuration refresh: the engines, then the client version request.
+    void ContinueLogon();
+    void StartLogonCheck();
 };
