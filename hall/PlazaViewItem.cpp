@@ -42,6 +42,18 @@ std::vector<std::string> SplitAtDots(const std::string& text) {
     return parts;
 }
 
+// The loaded libraries' own statics are destroyed at exit in reverse order of registration, so
+// a library still mapped when the hall's loader globals go would run its unload code over its
+// destroyed statics. Handlers registered after each load release the library first.
+void ReleaseDataProcessEngine() {
+    g_pDataProcessSink = nullptr;
+    g_pLogonServiceRequest = nullptr;
+    g_pPlazaFunctionGroup = nullptr;
+    g_DataProcessEngineHelper.CloseInstance();
+}
+void ReleaseNamedPipeServer() { g_NamedPipeServerHelper.CloseInstance(); }
+void ReleaseUserServiceEngine() { g_UserServiceEngineHelper.CloseInstance(); }
+
 std::string UserAppConfigPath() { return std::string(g_GlobalUnits.m_szUserDirectory) + "/" + APPCONFIG_FILE_NAME; }
 
 }  // namespace
@@ -52,6 +64,7 @@ bool EnsureDataProcessEngine() {
             g_LogFile.Log("[VelkClient]%s", g_DataProcessEngineHelper.m_szErrorText);
             return false;
         }
+        std::atexit(ReleaseDataProcessEngine);
         IUnknownEx* engine = g_DataProcessEngineHelper.GetInterface();
         g_pDataProcessSink = static_cast<IDataProcessSink*>(engine->QueryInterface(IID_IDataProcessSink, VER_IDataProcessSink));
         g_pLogonServiceRequest =
@@ -64,6 +77,8 @@ bool EnsureDataProcessEngine() {
             g_LogFile.Log("[VelkClient]%s", g_NamedPipeServerHelper.m_szErrorText);
             return false;
         }
+        // Registered after the session engine's: the pipe server, which calls it, goes first.
+        std::atexit(ReleaseNamedPipeServer);
         if (g_pDataProcessSink != nullptr) g_NamedPipeServerHelper->SetSink(g_pDataProcessSink);
     }
     return true;
@@ -71,7 +86,10 @@ bool EnsureDataProcessEngine() {
 
 bool EnsureUserServiceEngine() {
     if (g_UserServiceEngineHelper.GetInterface() != nullptr) return true;
-    if (g_UserServiceEngineHelper.CreateInstance()) return true;
+    if (g_UserServiceEngineHelper.CreateInstance()) {
+        std::atexit(ReleaseUserServiceEngine);
+        return true;
+    }
     g_LogFile.Log("[VelkClient]%s", g_UserServiceEngineHelper.m_szErrorText);
     return false;
 }
