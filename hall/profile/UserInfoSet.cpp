@@ -37,7 +37,9 @@ QString Gbk(const char* text) { return GbkToQString(text); }
 CUserInfoSet::CUserInfoSet() : CCollocateItem(IDD_USER_INFO_SET) {
     m_cbImageIndex = 0;
     // A missing file is created empty, as SQLite's plain open does; the lists then stay empty.
-    const std::string path = std::string(g_GlobalUnits.m_szWorkDirectory) + "/" + REGION_DB_NAME;
+    // Without a work folder the file is looked up in the current one, never in the root.
+    const std::string folder = g_GlobalUnits.m_szWorkDirectory;
+    const std::string path = folder.empty() ? std::string(REGION_DB_NAME) : folder + "/" + REGION_DB_NAME;
     try {
         m_RegionDB.open(AnsiToUtf8(path.c_str()));
         m_RegionDB.setBusyTimeout(kRegionBusyTimeout);

@@ -218,6 +218,14 @@ TEST_F(UserInfoSetDlgTest, CancelAndReopenShowsTheRecordAgain) {
     EXPECT_TRUE(WaitFor([&] { return !m_Dlg.isVisible(); }));
     ASSERT_EQ(m_Service.sent.size(), 1u);
     EXPECT_EQ(m_Service.sent[0].NickName, "Typed");
+    // Escape in the page bar cancels: nothing more is sent.
+    Open();
+    Edit(IDC_USER_NICKNAME).setText("Dropped");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&m_Dlg.m_CollocateBar, &escape);
+    EXPECT_TRUE(WaitFor([&] { return !m_Dlg.isVisible(); }));
+    EXPECT_EQ(m_Service.sent.size(), 1u);
+    EXPECT_EQ(m_Dlg.GetUserInfo()->NickName, "Typed");
 }
 
 TEST_F(UserInfoSetDlgTest, FaceIdTextsAndPicker) {
