@@ -3,6 +3,7 @@
 #include "hall/Globals.h"
 #include "kits/corekit/GbkText.h"
 #include "kits/skinkit/DlgMessageBox.h"
+#include "kits/skinkit/SkinDpi.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 
@@ -316,5 +317,27 @@ TEST(UserInfoSetDlgGatewayTest, ProfileChangeReachesThePlatform) {
     sim.Stop();
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+TEST(UserInfoSetDlgLayoutTest, BarAndPageAreaFollowTheScreenDensity) {
+    CUserInfoSetDlg dlg;
+    dlg.Create();
+    dlg.show();
+    ProcessEvents();
+    const int d = skin::ScreenDpiX(&dlg);
+    EXPECT_EQ(dlg.m_CollocateBar.geometry(), QRect(d * 12 / 96, d * 143 / 96, d * 117 / 96, d * 48 / 96));
+    const QRect area = dlg.m_UserInfoSet.geometry();
+    EXPECT_EQ(area.left(), d * 142 / 96);
+    EXPECT_EQ(area.top(), d * 34 / 96);
+    EXPECT_EQ(area.right() + 1, dlg.width() - d * 5 / 96);
+    EXPECT_EQ(area.bottom() + 1, dlg.height() - d * 38 / 96);
+    EXPECT_EQ(dlg.m_UserInfoSet.parentWidget(), &dlg);
+    // The two buttons of the bar lead to the two pages, in order.
+    EXPECT_EQ(dlg.m_CollocateBar.GetActiveItem(), &dlg.m_UserInfoSet);
+    EXPECT_EQ(dlg.m_UserRightView.m_cbImageIndex, 1);
+}
 
 }  // namespace
