@@ -143,7 +143,7 @@ TEST_F(HeartbeatTest, ALogoutElsewhereStopsSendingAndTheNextLoginResumes) {
     ScriptedSession session({});
     CPlazaViewItem view;
     g_pPlazaFunctionGroup = &session;
-    view.m_HeartbeatThread->SetTiming(5, 40);  // 200 ms periods
+    view.m_HeartbeatThread->SetTiming(5, 200);  // periods of at least a second
     view.m_bLoggedOn = 1;
     g_hLogonEvent.Set();
     ASSERT_TRUE(view.m_HeartbeatThread->StartHeartbeatThread(&view, nullptr));
