@@ -15,6 +15,7 @@
 #include "hall/tree/ListServer.h"
 #endif
 #include "kits/corekit/GbkText.h"
+#include "kits/skinkit/SkinTypes.h"
 #include "platform/Paths.h"
 
 #include <QComboBox>
@@ -54,6 +55,54 @@ TEST(ClientVersionTest, PartsCompareAsTexts) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(CPlazaViewItem::CompareClientVersion(c.own, c.server), c.expected) << c.own << " vs " << c.server;
+}
+
+// An outdated hall asks the update dialog; its answer decides whether the logon goes on.
+TEST(ClientVersionTest, TheUpdateAnswerDecidesWhetherTheLogonGoesOn) {
+    ASSERT_EQ(CGlobalUnits::GetExeVersion(), "4.0.7.0");
+    struct Case {
+        const char* server;
+        int answer;
+        ClientUpdateKind asked;  // None: not asked
+        bool logsOn;
+    } cases[] = {
+        {"4.0.7.0", IDOK, ClientUpdateKind::None, true},
+        {"4.0.8.0", IDCANCEL, ClientUpdateKind::Optional, true},
+        {"4.0.8.0", IDOK, ClientUpdateKind::Optional, false},  // the update download runs
+        {"4.1.0.0", IDCANCEL, ClientUpdateKind::Mandatory, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.server);
+        MessageRecorder messages;
+        std::vector<ClientUpdateKind> asked;
+        CPlazaViewItem::SetUpdatePrompt([&](ClientUpdateKind kind, const tagClientVersion& server, const std::string& own) {
+            asked.push_back(kind);
+            EXPECT_EQ(server.UpdateURL, "http://127.0.0.1/setup");
+            EXPECT_EQ(own, "4.0.7.0");
+            return c.answer;
+        });
+        std::strcpy(g_GlobalUnits.m_UserData.szAccount, "judy");
+        tagClientVersion server;
+        server.Version = c.server;
+        server.UpdateURL = "http://127.0.0.1/setup";
+        {
+            CPlazaViewItem view;
+            g_GlobalAttemper.ShowStatus("正在检测大厅更新信息...", &view);
+            view.OnClientVersionResult(reinterpret_cast<WPARAM>(&server), 0);
+            EXPECT_EQ(asked, c.asked == ClientUpdateKind::None ? std::vector<ClientUpdateKind>{}
+                                                               : std::vector<ClientUpdateKind>{c.asked});
+            const bool checking = g_GlobalAttemper.m_DlgStatus.GetWindow() != nullptr &&
+                                  g_GlobalAttemper.m_DlgStatus.GetText() == GbkToQString("正在验证登录信息...");
+            EXPECT_EQ(checking, c.logsOn);
+            // A refused mandatory update forgets the user and closes the hall.
+            EXPECT_EQ(g_GlobalUnits.m_UserData.szAccount[0] == 0, c.asked == ClientUpdateKind::Mandatory);
+            g_GlobalAttemper.HideStatus(&view);
+            ProcessEvents(20);
+        }
+        ProcessEvents();
+        CPlazaViewItem::SetUpdatePrompt({});
+    }
+    std::memset(&g_GlobalUnits.m_UserData, 0, sizeof(g_GlobalUnits.m_UserData));
 }
 
 constexpr char kSeed[] = R"(<?xml version="1.0" encoding="utf-8"?>
