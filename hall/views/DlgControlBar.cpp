@@ -4,6 +4,7 @@
 #include "hall/Globals.h"
 #include "hall/QiyanFrame.h"
 #include "hall/tree/ListServer.h"
+#include "hall/tree/ServiceLauncher.h"
 #include "hall/views/IControlBarHost.h"
 #include "hall/views/RoomViewItem.h"
 #include "hall/views/ViewSkin.h"
@@ -305,6 +306,22 @@ int CDlgControlBar::ShowMessageBox(const char* pszText, const char* pszCaption, 
                                    int nOptionTwo)
 {
     return CGlobalUnits::ShowMessageBox(pszText, pszCaption, uStyle, nOptionOne, nOptionTwo, this);
+}
+
+int CDlgControlBar::OpenServerItem(CListServer* pListServer)
+{
+#ifdef VELK_HAVE_HALL_TREE
+    CServiceLauncher launcher(
+        g_GlobalUnits.m_ServerListManager, this,
+        [](const char* text, const char* caption, UINT style, int one, int two) {
+            return CGlobalUnits::ShowMessageBox(text, caption, style, one, two, nullptr);
+        },
+        [] { return std::string(g_GlobalUnits.m_UserData.szAccount); });
+    return launcher.OpenServerItem(pListServer);
+#else
+    (void)pListServer;
+    return 0;
+#endif
 }
 
 void CDlgControlBar::ReopenViewItem(int nIndex, const char* pszUrl)

@@ -43,6 +43,9 @@ public:
     // A command of the strip's buttons (IDC_PLAZA, IDC_ROOM_TAB + i).
     bool OnCommand(UINT nID);
 
+    // A double click on a service of the tree: starts an application or opens its web room.
+    int OpenServerItem(CListServer* pListServer);
+
     // IServiceLauncherHost
     int ShowMessageBox(const char* pszText, const char* pszCaption, UINT uStyle, int nOptionOne,
                        int nOptionTwo) override;

@@ -1,7 +1,11 @@
 #include "ViewsTestEnv.h"
 
+#include "hall/GlobalUnits.h"
+#include "hall/Globals.h"
 #include "hall/tree/ListServer.h"
+#include "kits/skinkit/DlgMessageBox.h"
 #include "hall/views/DlgControlBar.h"
+#include "hall/views/HtmlBrowerEx.h"
 #include "hall/views/IControlBarHost.h"
 #include "hall/views/RoomViewItem.h"
 #include "kits/corekit/GbkText.h"
@@ -42,6 +46,12 @@ public:
 class DlgControlBarTest : public testing::Test {
 protected:
     void SetUp() override {
+        // No modal box ever: every box is written down and answered.
+        CGlobalUnits::SetMessagePresenter([this](const tagMesssageBox& box, QWidget* parent, bool) {
+            shown.push_back(std::string(box.szText));
+            shownParents.push_back(parent);
+            return 1;
+        });
         bar = std::make_unique<CDlgControlBar>(&plaza);
         bar->m_crBackColor = RGB(225, 236, 244);
         bar->m_pPlazaViewItem = &plaza;
@@ -62,6 +72,8 @@ protected:
     void TearDown() override {
         bar.reset();
         Settle(50);
+        CGlobalUnits::SetMessagePresenter({});
+        g_GlobalUnits.m_UserData = {};
     }
 
     // Opens the service's room as the launcher does; returns it.
@@ -86,6 +98,8 @@ protected:
     FakePlaza plaza;
     std::unique_ptr<CDlgControlBar> bar;
     std::vector<std::unique_ptr<CListServer>> servers;
+    std::vector<std::string> shown;
+    std::vector<QWidget*> shownParents;
 };
 
 }  // namespace
@@ -317,6 +331,36 @@ TEST_F(DlgControlBarTest, ABarGoingAwayReleasesTheRoomsItHasNotReleasedYet) {
     EXPECT_TRUE(closed.isNull());
     EXPECT_TRUE(open.isNull());
     EXPECT_EQ(g_pControlBar, nullptr);
+}
+
+TEST_F(DlgControlBarTest, AWebServiceOpenedTwiceHasOneRoomNavigatedBackToItsAddress) {
+    Site site;
+    site.Page("/svc", "<html><head><title>Svc</title></head><body>svc</body></html>");
+    site.Page("/away", "<html><head><title>Away</title></head><body>away</body></html>");
+    CListServer& web = *servers[5];
+    std::snprintf(web.m_ListServerInfo.szBSAddress, sizeof web.m_ListServerInfo.szBSAddress, "%s", site.Url("/svc").c_str());
+    // Nobody logged in: the bar's own box says so and no room opens.
+    EXPECT_EQ(bar->OpenServerItem(&web), 0);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "你还没有登录，请先登录栖岩大厅！");
+    EXPECT_EQ(shownParents[0], bar.get());
+    EXPECT_EQ(Count(), 0);
+
+    CopyCut(g_GlobalUnits.m_UserData.szAccount, "user");
+    EXPECT_EQ(bar->OpenServerItem(&web), 0);
+    ASSERT_EQ(Count(), 1);
+    CRoomViewItem* room = bar->GetRoomViewItem(0);
+    EXPECT_EQ(room->GetServerInfo(), &web.m_ListServerInfo);
+    ASSERT_TRUE(WaitFor([&] { return room->GetBrowser()->title() == "Svc"; }));
+    room->Navigate(site.Url("/away").c_str());
+    ASSERT_TRUE(WaitFor([&] { return room->GetBrowser()->title() == "Away"; }));
+
+    Open(0);  // another room in front
+    bar->OpenServerItem(&web);
+    EXPECT_EQ(Count(), 2);
+    EXPECT_TRUE(Shown(room));
+    ExpectHighlight(1);
+    ASSERT_TRUE(WaitFor([&] { return room->GetBrowser()->title() == "Svc"; }));
 }
 
 TEST_F(DlgControlBarTest, ExitHallAsksTheMainWindowToClose) {
