@@ -1,6 +1,7 @@
 #pragma once
 // A room: a child dialog with a web view and a bar of five navigation buttons. Each open web
-// service gets one; the plaza's home page is one too. Objects go away through Release only.
+// service gets one, made with new and ended by Release; the plaza's home page is one too, kept
+// as a member of the plaza view (never released).
 
 #include "hall/views/BrowserSinks.h"
 #include "hall/views/IRoomViewItem.h"
@@ -24,6 +25,7 @@ inline constexpr UINT IDC_WEB_STOP = 105;
 class CRoomViewItem : public QWidget, public IRoomViewItem, public ICommandStateChangeSink {
 public:
     CRoomViewItem();
+    ~CRoomViewItem() override;
 
     // Creates the room's window as a child of pParent (OnInitDialog runs). False when it was
     // already created.
@@ -58,9 +60,6 @@ public:
     CSkinButton& GetButton(UINT nID);
 
 protected:
-    // Only Release deletes a room.
-    ~CRoomViewItem() override;
-
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

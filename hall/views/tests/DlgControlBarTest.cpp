@@ -27,10 +27,8 @@ class FakePlaza : public QWidget, public IControlBarHost {
 public:
     FakePlaza() {
         resize(800, 600);
-        home = new CRoomViewItem();
-        home->Create(this);
+        homePage.Create(this);
     }
-    ~FakePlaza() override { home->Release(); }
 
     QWidget* GetPlazaWindow() override { return this; }
     CRoomViewItem* GetHomePage() override { return home; }
@@ -38,7 +36,8 @@ public:
     void LayoutForPlaza(int cx, int cy) override { layouts.push_back("plaza " + std::to_string(cx) + "x" + std::to_string(cy)); }
     void LayoutForRoom(int cx, int cy) override { layouts.push_back("room " + std::to_string(cx) + "x" + std::to_string(cy)); }
 
-    CRoomViewItem* home = nullptr;
+    CRoomViewItem homePage;  // a member, as the plaza view keeps it
+    CRoomViewItem* home = &homePage;
     bool roomActive = true;
     std::vector<std::string> layouts;
 };
