@@ -288,7 +288,8 @@ LRESULT CPlazaViewItem::OnAppVersionsResult(WPARAM wParam, LPARAM) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     g_GlobalAttemper.HideStatus(this);
     if (frame != nullptr) {
-        frame->showMaximized();
+        frame->MaximizeToWorkArea();
+        frame->show();
         frame->activateWindow();
         frame->raise();
         frame->repaint();
@@ -297,18 +298,30 @@ LRESULT CPlazaViewItem::OnAppVersionsResult(WPARAM wParam, LPARAM) {
 }
 
 void CPlazaViewItem::OnHeartbeatLogout(int code) {
+    // The rooms close through the control bar, which the frame reaches by its own links.
     std::memset(&g_GlobalUnits.m_UserData, 0, sizeof(g_GlobalUnits.m_UserData));
+    auto* frame = dynamic_cast<CQiyanFrame*>(window());
+    if (frame != nullptr) {
+        if (frame->m_nViewMode == VIEW_MODE_TREE)
+            frame->ToggleTreeOnlyMode();
+        else if (frame->m_nViewMode == VIEW_MODE_WEB)
+            frame->ToggleWebOnlyMode();
+        if (frame->m_nViewMode != VIEW_MODE_NORMAL) frame->SetViewMode(VIEW_MODE_NORMAL);
+        frame->m_rcNormal = CQiyanFrame::CenteredNormalRect(frame->GetWorkArea().size());
+    }
     g_GlobalUnits.SetLoggedIn(false);
     g_nDockSide = 0;
-    QWidget* frame = window();
-    if (frame != this) frame->hide();
+    if (frame != nullptr) {
+        frame->m_bSkipNormalRect = true;
+        frame->hide();
+    }
     if (code == HEARTBEAT_TAKEN_OVER)
-        CGlobalUnits::ShowMessageBox("您的账户已在异地登录，如非本人操作请及时修改您的密码，或再次登录大厅！ ", "栖岩大厅", 64, 0, 0,
-                                     frame != this ? frame : nullptr);
+        CGlobalUnits::ShowMessageBox("您的账户已在异地登录，如非本人操作请及时修改您的密码，或再次登录大厅！ ", "栖岩大厅", 64, 0, 0, frame);
     else if (code == HEARTBEAT_NETWORK_LOST)
-        CGlobalUnits::ShowMessageBox("由于网络原因无法联系服务器，请重新登录！ ", "栖岩大厅", 64, 0, 0, frame != this ? frame : nullptr);
+        CGlobalUnits::ShowMessageBox("由于网络原因无法联系服务器，请重新登录！ ", "栖岩大厅", 64, 0, 0, frame);
     SetReloginFlag();
     ShowLoginDialog();
+    if (frame != nullptr) frame->m_bSkipCloseConfirm = true;
     g_GlobalOption.m_bAutoLogin = 0;
 }
 

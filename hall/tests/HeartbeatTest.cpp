@@ -7,6 +7,7 @@
 #include "hall/Globals.h"
 #include "hall/HeartbeatThread.h"
 #include "hall/PlazaViewItem.h"
+#include "hall/QiyanFrame.h"
 
 #include <QDialog>
 
@@ -71,7 +72,7 @@ protected:
         g_GlobalUnits.SetLoggedIn(false);
     }
     // A logged-in view whose heartbeat answers from the script.
-    void LogIn(CPlazaViewItem& view, ScriptedSession& session) {
+    void LogIn(CPlazaViewItem& view, ScriptedSession& session, const bool* exitFlag = nullptr) {
         g_pPlazaFunctionGroup = &session;
         g_pLogonServiceRequest = &session;
         std::strcpy(g_GlobalUnits.m_UserData.szAccount, "judy");
@@ -79,7 +80,7 @@ protected:
         view.m_bLoggedOn = 1;
         view.m_HeartbeatThread->SetTiming(1, 3);
         g_hLogonEvent.Set();
-        ASSERT_TRUE(view.m_HeartbeatThread->StartHeartbeatThread(&view, nullptr));
+        ASSERT_TRUE(view.m_HeartbeatThread->StartHeartbeatThread(&view, exitFlag));
     }
     IPlazaFunctionGroup* m_SavedGroup = nullptr;
     ILogonServiceRequest* m_SavedLogon = nullptr;
@@ -181,6 +182,31 @@ TEST_F(HeartbeatTest, RepeatedLoginsLeaveOneThread) {
     ASSERT_TRUE(WaitFor([&] { return other.EndedResults().size() == 1; }));
     EXPECT_EQ(other.EndedResults()[0], 0u);
     view.m_bLoggedOn = 0;
+}
+
+// In the frame: the forced logout hides it and puts it back to its normal mode and size; the
+// frame's exit flag ends the thread.
+TEST_F(HeartbeatTest, ForcedLogoutResetsTheFrame) {
+    ScriptedSession session({0, 12204});
+    auto frame = std::make_unique<CQiyanFrame>();
+    frame->SetViewMode(VIEW_MODE_WEB);
+    frame->show();
+    CPlazaViewItem& view = frame->m_PlazaViewItem;
+    LogIn(view, session, &frame->m_bExitHeartbeat);
+    ASSERT_TRUE(WaitFor([&] { return !view.IsLoggedOn(); }));
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(frame->m_nViewMode, VIEW_MODE_NORMAL);
+    EXPECT_EQ(frame->m_rcNormal, CQiyanFrame::CenteredNormalRect(frame->GetWorkArea().size()));
+    EXPECT_TRUE(frame->m_bSkipNormalRect);
+    EXPECT_TRUE(frame->m_bSkipCloseConfirm);
+    ASSERT_EQ(m_Messages.shown.size(), 1u);
+    EXPECT_EQ(m_Messages.shown[0].caption, "栖岩大厅");
+
+    frame->m_bExitHeartbeat = true;
+    ASSERT_TRUE(WaitFor([&] { return view.m_HeartbeatThread->EndedResults().size() == 1; }));
+    EXPECT_EQ(view.m_HeartbeatThread->EndedResults()[0], 0u);
+    frame.reset();
+    ProcessEvents();
 }
 
 }  // namespace
