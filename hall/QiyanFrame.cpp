@@ -128,6 +128,7 @@ bool CQiyanFrame::OnCreate() {
     g_GlobalUnits.SetLoggedIn(false);
     if (g_GlobalUnits.m_pResData != nullptr && g_GlobalUnits.m_pResData->IsLoaded()) LoadSkin();
     m_rcNormal = CenteredNormalRect(GetWorkArea().size());
+    ApplyMinimumSize();
     AddTrayIcon();
     MaximizeToWorkArea();
     hide();
@@ -254,6 +255,7 @@ bool CQiyanFrame::MaximizeToWorkArea() {
     }
     m_bMaximized = true;
     setGeometry(work);
+    LayoutChildren();
     return true;
 }
 
@@ -262,6 +264,7 @@ bool CQiyanFrame::RestoreNormalSize() {
     if (m_bSkinLoaded) SetButtonFace(IDC_BT_FRAME_MAX, m_ImageMax);
     m_bMaximized = false;
     setGeometry(m_rcNormal);
+    LayoutChildren();
     return true;
 }
 
@@ -596,14 +599,14 @@ void CQiyanFrame::DeleteTrayIcon() {
 bool CQiyanFrame::OnClose() {
     if (g_GlobalUnits.IsLoggedIn()) {
         if (!m_bSkipCloseConfirm) {
-            INamedPipeServerEngine* pipe = g_NamedPipeServerHelper.GetInterface();
+            INamedPipeServerEngine* pipe = PipeServer();
             const char* question = pipe != nullptr && pipe->GetClientCount() > 0 ? "还有应用程序没有关闭，您确实要关闭栖岩大厅吗？"
                                                                                   : "您确实要关闭栖岩大厅吗？";
             if (CGlobalUnits::ShowMessageBox(question, kProductName, 0x124, 0, 0, this) != IDYES) return false;
         }
         if (g_pLogonServiceRequest != nullptr) g_pLogonServiceRequest->Logout();
         m_bExitHeartbeat = true;
-        if (INamedPipeServerEngine* pipe = g_NamedPipeServerHelper.GetInterface(); pipe != nullptr) pipe->Stop();
+        if (INamedPipeServerEngine* pipe = PipeServer(); pipe != nullptr) pipe->Stop();
         if (m_Links.closeAllViewItem) m_Links.closeAllViewItem();
         g_GlobalOption.SaveOptions();
     }
@@ -623,7 +626,7 @@ void CQiyanFrame::closeEvent(QCloseEvent* event) {
 
 void CQiyanFrame::OnSwitchAccount() {
     if (!g_GlobalUnits.IsLoggedIn()) return;
-    INamedPipeServerEngine* pipe = g_NamedPipeServerHelper.GetInterface();
+    INamedPipeServerEngine* pipe = PipeServer();
     if (pipe != nullptr && pipe->GetClientCount() > 0) {
         CGlobalUnits::ShowMessageBox("您还有打开的应用程序没有关闭！\n为了确保您的数据安全，请切换账号前关闭所有打开的应用程序！", kProductName, 0x40, 0, 0, this);
         return;
@@ -652,6 +655,18 @@ void CQiyanFrame::OnSwitchAccount() {
 
 // ---- view modes and docking -----------------------------------------------------------------
 
+INamedPipeServerEngine* CQiyanFrame::PipeServer() const {
+    return m_Links.pipeServer ? m_Links.pipeServer() : g_NamedPipeServerHelper.GetInterface();
+}
+
+void CQiyanFrame::ApplyMinimumSize() {
+    // The smallest tracking size, never beyond the work area (the largest tracking size).
+    const QSize work = GetWorkArea().size();
+    const QSize smallest = m_nViewMode == VIEW_MODE_TREE ? QSize(kTreeMinWidth, kTreeMinHeight) : QSize(kMinWidth, kMinHeight);
+    setMinimumSize(smallest.boundedTo(work));
+    setMaximumSize(work);
+}
+
 void CQiyanFrame::SetTopmost(bool topmost) {
     m_bTopmost = topmost;
     const bool visible = isVisible();
@@ -676,20 +691,20 @@ void CQiyanFrame::SetViewMode(int mode) {
         StopDockTimer();
         if (m_btTreeOnly != nullptr) m_btTreeOnly->show();
         if (m_btWebOnly != nullptr) m_btWebOnly->show();
-        setMinimumSize(kMinWidth, kMinHeight);
+        ApplyMinimumSize();
         const QSize wanted(std::max(w, kMinWidth), std::max(h, kMinHeight));
-        if (wanted != size()) resize(wanted);
-        else LayoutChildren();
+        resize(wanted);
+        LayoutChildren();
         SetTopmost(false);
         repaint();
     } else if (mode == VIEW_MODE_TREE) {
         if (m_btWebOnly != nullptr) m_btWebOnly->hide();
         m_bMaximized = false;
-        setMinimumSize(kTreeMinWidth, kTreeMinHeight);
+        ApplyMinimumSize();
         const int tree = m_Links.treeWidth ? m_Links.treeWidth() : kTreeMinWidth - 18;
         const QSize wanted(tree + 18, h);
-        if (wanted != size()) resize(wanted);
-        else LayoutChildren();
+        resize(wanted);
+        LayoutChildren();
         QScreen* screen = QGuiApplication::primaryScreen();
         g_cxScreen = screen != nullptr ? screen->geometry().width() : 0;
         StartDockTimer();

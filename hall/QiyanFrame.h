@@ -23,6 +23,7 @@ class CSkinButton;
 class CAboutDlg;
 class QSystemTrayIcon;
 class QPainter;
+struct INamedPipeServerEngine;
 
 inline constexpr int VIEW_MODE_NORMAL = 0;
 inline constexpr int VIEW_MODE_TREE = 1;
@@ -58,6 +59,7 @@ public:
         std::function<int()> controlBarLeft;           // the control bar's left edge
         std::function<void(int mode)> applyViewMode;   // shows or hides the plaza view's parts
         std::function<void()> showLoginDialog;         // after a switch of account
+        std::function<INamedPipeServerEngine*()> pipeServer;  // default: the loaded pipe server
     };
     // Shows a popup menu at a screen point and returns the chosen command (0: none). Tests
     // replace it; the default tracks the menu modally.
@@ -175,6 +177,8 @@ private:
     void SetTopmost(bool topmost);
     void LayoutChildren();
     void ShowNormalForeground();
+    void ApplyMinimumSize();
+    INamedPipeServerEngine* PipeServer() const;
     bool InDockingState() const { return m_nViewMode == VIEW_MODE_TREE && !m_bMaximized; }
 
     FrameLinks m_Links;
