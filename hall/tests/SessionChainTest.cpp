@@ -164,8 +164,18 @@ protected:
         s_workDir = MakeTempFolder("session_chain_work");
     }
     static void TearDownTestSuite() {
-        // Later tests of this process see no platform.
+        // Later tests of this process see no platform and no loaded engines, as before.
         fs::remove(s_userDir + "/AppConfig.ini");
+        g_NamedPipeServerHelper.CloseInstance();
+        g_pDataProcessSink = nullptr;
+        g_pLogonServiceRequest = nullptr;
+        g_pPlazaFunctionGroup = nullptr;
+        g_DataProcessEngineHelper.CloseInstance();
+        g_UserServiceEngineHelper.CloseInstance();
+        const std::string own = fs::path(GetProgramPath()).parent_path().string();
+        g_DataProcessEngineHelper.SetModulePath(own.c_str());
+        g_UserServiceEngineHelper.SetModulePath(own.c_str());
+        g_NamedPipeServerHelper.SetModulePath(own.c_str());
         if (s_sim != nullptr) {
             s_sim->kill();
             s_sim->waitForFinished(5000);
