@@ -254,7 +254,7 @@ bool CQiyanFrame::MaximizeToWorkArea() {
         m_rcNormal = geometry();
     }
     m_bMaximized = true;
-    setGeometry(work);
+    PlaceFrame(work);
     LayoutChildren();
     return true;
 }
@@ -263,7 +263,7 @@ bool CQiyanFrame::RestoreNormalSize() {
     if (!m_bMaximized) return true;
     if (m_bSkinLoaded) SetButtonFace(IDC_BT_FRAME_MAX, m_ImageMax);
     m_bMaximized = false;
-    setGeometry(m_rcNormal);
+    PlaceFrame(m_rcNormal);
     LayoutChildren();
     return true;
 }
@@ -655,6 +655,18 @@ void CQiyanFrame::OnSwitchAccount() {
 
 // ---- view modes and docking -----------------------------------------------------------------
 
+void CQiyanFrame::PlaceFrame(const QRect& r) {
+    // Placements of our own are no moving steps of a drag.
+    const bool nested = m_bSettingGeometry;
+    m_bSettingGeometry = true;
+    if (r.size() == size()) move(r.topLeft());
+    else setGeometry(r);
+    if (!nested) {
+        QCoreApplication::sendPostedEvents(this, QEvent::Move);
+        m_bSettingGeometry = false;
+    }
+}
+
 INamedPipeServerEngine* CQiyanFrame::PipeServer() const {
     return m_Links.pipeServer ? m_Links.pipeServer() : g_NamedPipeServerHelper.GetInterface();
 }
@@ -741,7 +753,7 @@ void CQiyanFrame::DockToNearestEdge() {
     const CFrameDock::DockResult result = CFrameDock::DockToNearestEdge(DockRect::FromQRect(geometry()), g_cxScreen);
     g_nDockSide = result.side;
     SetTopmost(result.side != DOCK_NONE);
-    if (result.moved) move(result.rect.left, result.rect.top);
+    if (result.moved) PlaceFrame(QRect(QPoint(result.rect.left, result.rect.top), size()));
 }
 
 QRect CQiyanFrame::OnMoving(const QRect& proposed, const QPoint& cursor) {
@@ -757,15 +769,11 @@ void CQiyanFrame::SlideDockedFrame(bool hide) {
     const CFrameDock::Slide plan = CFrameDock::SlidePlan(DockRect::FromQRect(geometry()), g_nDockSide, hide, g_cxScreen);
     if (!plan.active) return;
     for (int i = 0; i < CFrameDock::kSlideSteps; ++i) {
-        m_bSettingGeometry = true;
-        move(pos() + QPoint(plan.dx, plan.dy));
-        m_bSettingGeometry = false;
+        PlaceFrame(QRect(pos() + QPoint(plan.dx, plan.dy), size()));
         repaint();
         QThread::msleep(5);
     }
-    m_bSettingGeometry = true;
-    move(plan.final);
-    m_bSettingGeometry = false;
+    PlaceFrame(QRect(plan.final, size()));
     if (!hide) StartDockTimer();
 }
 
@@ -831,11 +839,7 @@ bool CQiyanFrame::event(QEvent* event) {
     }
     if (event->type() == QEvent::Move && !m_bSettingGeometry && m_nViewMode == VIEW_MODE_TREE && isVisible()) {
         const QRect adjusted = OnMoving(geometry(), QCursor::pos());
-        if (adjusted.topLeft() != pos()) {
-            m_bSettingGeometry = true;
-            move(adjusted.topLeft());
-            m_bSettingGeometry = false;
-        }
+        if (adjusted.topLeft() != pos()) PlaceFrame(QRect(adjusted.topLeft(), size()));
     }
     if (event->type() == QEvent::Enter && InDockingState()) OnNcMouseMove();
     return QWidget::event(event);

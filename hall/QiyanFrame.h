@@ -178,6 +178,7 @@ private:
     void LayoutChildren();
     void ShowNormalForeground();
     void ApplyMinimumSize();
+    void PlaceFrame(const QRect& r);
     INamedPipeServerEngine* PipeServer() const;
     bool InDockingState() const { return m_nViewMode == VIEW_MODE_TREE && !m_bMaximized; }
 
