@@ -129,6 +129,14 @@ bool CQiyanFrame::OnCreate() {
     if (g_GlobalUnits.m_pResData != nullptr && g_GlobalUnits.m_pResData->IsLoaded()) LoadSkin();
     m_rcNormal = CenteredNormalRect(GetWorkArea().size());
     ApplyMinimumSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
+        // A display setting change: the frame covers the new work area; the maximized flag stays.
+        connect(screen, &QScreen::availableGeometryChanged, this, [this](const QRect& work) {
+            ApplyMinimumSize();
+            PlaceFrame(work);
+            LayoutChildren();
+        });
+    }
     AddTrayIcon();
     MaximizeToWorkArea();
     hide();
