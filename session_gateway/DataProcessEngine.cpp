@@ -105,17 +105,17 @@ int CDataProcessEngine::SelectServiceAddress(int index) {
 
 int CDataProcessEngine::GetServiceAddressCount() {
     CriticalSectionLock lock(g_csSessionLock);
-    return g_ServiceAddresses.Count();
+    return ServiceAddresses().Count();
 }
 
 char** CDataProcessEngine::GetServiceAddress(int index, char** out) {
     CriticalSectionLock lock(g_csSessionLock);
-    if (out && index >= 0 && index < g_ServiceAddresses.Count())
-        *out = g_ServiceAddresses.addresses[index].data();
+    if (out && index >= 0 && index < ServiceAddresses().Count())
+        *out = ServiceAddresses().addresses[index].data();
     return out;
 }
 
 int CDataProcessEngine::GetCurrentServiceIndex() {
     CriticalSectionLock lock(g_csSessionLock);
-    return g_ServiceAddresses.index;
+    return ServiceAddresses().index;
 }

@@ -6,7 +6,12 @@
 
 CriticalSection g_csSessionLock;
 SessionSoap::ns5__UserStateInfoDefine* g_pUserStateInfo = nullptr;
-ServiceAddressList g_ServiceAddresses;
+
+ServiceAddressList& ServiceAddresses() {
+    alignas(ServiceAddressList) static unsigned char storage[sizeof(ServiceAddressList)];
+    static ServiceAddressList* list = new (storage) ServiceAddressList();
+    return *list;
+}
 ClientServerServicePortBinding* g_pServiceBinding = nullptr;
 
 void SessionGatewayStartup(const SessionGatewayOptions& options) {
@@ -18,14 +23,14 @@ void SessionGatewayStartup(const SessionGatewayOptions& options) {
     const char* fallback =
         options.fallbackEndpoint.empty() ? SESSION_FALLBACK_ENDPOINT : options.fallbackEndpoint.c_str();
     g_pServiceBinding = new (std::nothrow)
-        ClientServerServicePortBinding(g_ServiceAddresses, iniPath, true, fallback);
+        ClientServerServicePortBinding(ServiceAddresses(), iniPath, true, fallback);
 }
 
 void SessionGatewayShutdown() {
     CriticalSectionLock lock(g_csSessionLock);
     delete g_pServiceBinding;
     g_pServiceBinding = nullptr;
-    g_ServiceAddresses = {};
+    ServiceAddresses() = {};
     delete g_pUserStateInfo;
     g_pUserStateInfo = nullptr;
 }

@@ -12,8 +12,10 @@
 extern CriticalSection g_csSessionLock;
 // The session's user state (owning), sent as usi by every operation but login.
 extern SessionSoap::ns5__UserStateInfoDefine* g_pUserStateInfo;
-// The [ClientService] names and addresses and the index in use (-1: the fall-back).
-extern ServiceAddressList g_ServiceAddresses;
+// The [ClientService] names and addresses and the index in use (-1: the fall-back). Kept in the
+// module's own storage and never destroyed: at process exit a loader built before the module may
+// free it after the module's statics are gone, and the unload still empties the list.
+ServiceAddressList& ServiceAddresses();
 extern ClientServerServicePortBinding* g_pServiceBinding;
 
 struct SessionGatewayOptions {

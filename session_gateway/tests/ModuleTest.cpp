@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(SessionGatewayModuleTest, LoadsByNameAndLogsOnThroughTheExport) {
     const char digest[] = "5f4dcc3b5aa765d61d8327deb882cf99";
@@ -40,4 +43,25 @@ TEST(SessionGatewayModuleTest, LoadsByNameAndLogsOnThroughTheExport) {
     helper.CloseInstance();
     std::remove(ini.c_str());
     std::remove(seed.c_str());
+}
+
+// The hall keeps its loaders as statics built before the module is loaded, so at exit the
+// module's own statics are gone when the loader frees it: its unload must not touch them.
+TEST(SessionGatewayModuleTest, UnloadAfterTheModulesStaticsAtExitIsClean) {
+    std::string ini = GetAppConfigPath();
+    ASSERT_TRUE(MakeFolders(ini.substr(0, ini.rfind('/'))));
+    std::ofstream(ini) << "[ClientService]\na=http://127.0.0.1:1/x\nb=http://127.0.0.1:2/y\n";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static CTempldateHelper<IUnknownEx> helper("CreateDataProcessEngine", "SessionGateway.so",
+                                                   IID_IUnknownEx, VER_IUnknownEx);
+        helper.SetModulePath(GetEnvironmentVariable("VELK_BIN_DIR").c_str());
+        std::exit(helper.CreateInstance() ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    std::remove(ini.c_str());
 }
