@@ -2,6 +2,7 @@
 
 #include "hall/Globals.h"
 #include "hall/QiyanPlazaApp.h"
+#include "hall/download/ClientUpdate.h"
 
 #include <QApplication>
 
@@ -10,11 +11,13 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("VelkClient"));
     // The hall ends through its main window's close, not when the login dialog goes.
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallClientUpdate();
     if (!theApp.InitInstance()) {
         theApp.ExitInstance();
         return 0;
     }
     const int code = QApplication::exec();
+    ReleaseDownLoadList();
     theApp.ExitInstance();
     return code;
 }
