@@ -38,8 +38,8 @@ private:
 
 }  // namespace
 
-MessageRecorder::MessageRecorder(int answer) {
-    CGlobalUnits::SetMessagePresenter([this, answer](const tagMesssageBox& box, QWidget*, bool plain) {
+MessageRecorder::MessageRecorder(int answerWith) : answer(answerWith) {
+    CGlobalUnits::SetMessagePresenter([this](const tagMesssageBox& box, QWidget*, bool plain) {
         shown.push_back({box.szText, box.szCaption, box.nStyle, box.nOptionOne, box.nOptionTwo, plain});
         return answer;
     });

@@ -18,12 +18,13 @@ struct ShownMessage {
     bool plain = false;
 };
 
-// Replaces the message boxes while it lives; every box answers `answer`.
+// Replaces the message boxes while it lives; every box answers `answer` (which a test may change).
 class MessageRecorder {
 public:
     explicit MessageRecorder(int answer = 1);
     ~MessageRecorder();
     std::vector<ShownMessage> shown;
+    int answer;
 };
 
 // Every hall message posted to it, in order.

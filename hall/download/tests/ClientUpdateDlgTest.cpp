@@ -72,7 +72,7 @@ TEST_F(ClientUpdateDlgTest, EveryWayOutEndsWithItsResultAndOnlyARefusedMandatory
         {"optional, close button", CLIENT_UPDATE_OPTIONAL, Act::CloseButton, IDCANCEL, false},
     };
     for (const Case& c : cases) {
-        BoxRecorder boxes(IDYES);
+        MessageRecorder boxes(IDYES);
         auto dlg = Make(c.type);
         Perform(*dlg, c.act);
         EXPECT_EQ(dlg->result(), c.result) << c.what;
@@ -89,7 +89,7 @@ TEST_F(ClientUpdateDlgTest, EveryWayOutEndsWithItsResultAndOnlyARefusedMandatory
 }
 
 TEST_F(ClientUpdateDlgTest, AnsweringNoKeepsAMandatoryUpdateOnOffer) {
-    BoxRecorder boxes(IDCANCEL);  // the skinned box reports No as 2
+    MessageRecorder boxes(IDCANCEL);  // the skinned box reports No as 2
     auto dlg = Make(CLIENT_UPDATE_MANDATORY);
     Perform(*dlg, Act::CancelButton);
     Perform(*dlg, Act::EscapeKey);

@@ -35,7 +35,7 @@ tagClientVersion ServerVersion() {
 }  // namespace
 
 TEST(ClientUpdateTest, AcceptingStartsTheUpdatesDownloadAndRefusingDoesNot) {
-    BoxRecorder boxes(IDOK);
+    MessageRecorder boxes(IDOK);
     PressWhenShown(IDCANCEL);
     EXPECT_EQ(RunClientUpdate(ClientUpdateKind::Optional, ServerVersion(), "4.0.7.0"), IDCANCEL);
     EXPECT_EQ(GetDownLoadList(), nullptr);

@@ -186,7 +186,7 @@ TEST_F(DlgDownLoadTest, CancellingTheLastRowOrAllClosesTheHallOnlyBeforeALogin) 
         mainWindow.closes = 0;
         g_GlobalUnits.m_bLoggedIn = c.loggedIn ? 1 : 0;
         AddDead(1);
-        BoxRecorder boxes(c.answer);
+        MessageRecorder boxes(c.answer);
         list->OnCommand(c.command);
         QCoreApplication::processEvents();
         EXPECT_EQ(!list->IsWindowCreated(), c.listGone) << c.what;
@@ -219,7 +219,7 @@ TEST_F(DlgDownLoadTest, CancelOneKeepsTheOtherRows) {
 TEST_F(DlgDownLoadTest, CopyPutsTheAddressOnTheClipboardAndTellsTheUser) {
     ASSERT_TRUE(list->AddDownLoad("app", "http://127.0.0.1:1/files/VelkSetup.sh", 5, 6));
     list->UpdateListLayout();
-    BoxRecorder boxes(IDOK);
+    MessageRecorder boxes(IDOK);
     list->OnCommand(IDC_DOWNLOAD_COPY_URL);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:1/files/VelkSetup.sh"));
     ASSERT_EQ(boxes.shown.size(), 1u);

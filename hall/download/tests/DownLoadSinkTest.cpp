@@ -33,7 +33,7 @@ protected:
     void SetUp() override {
         CInstallerTrust::SetPublicKeyFile(key.PublicKeyFile());
         std::filesystem::remove_all(CDownLoadSink::GetDownLoadFolder());
-        marker = SandboxHome() + "/installer_ran.txt";
+        marker = HomeDir() + "/installer_ran.txt";
         std::filesystem::remove(marker);
         installer = "#!/bin/sh\necho \"$#:$*\" > '" + marker + "'\n";
         sink = new CDownLoadSink;
@@ -67,8 +67,8 @@ TEST_F(DownLoadSinkTest, HallUpdateIsFetchedRenamedVerifiedStartedSilentlyAndWat
     ASSERT_TRUE(sink->StartDownLoad("栖岩大厅", server.Url("/client/VelkSetup.sh").c_str(), 0, 0));
     ASSERT_TRUE(WaitState(DOWNLOAD_STATE_INSTALLED));
     EXPECT_EQ(owner.states, (std::vector<int>{1, 2, 3, 5}));
-    EXPECT_EQ(ReadFile(marker), "1:/SILENT\n");
-    EXPECT_EQ(ReadFile(Folder() + "/VelkSetup.sh"), installer);
+    EXPECT_EQ(ReadFileBytes(marker), "1:/SILENT\n");
+    EXPECT_EQ(ReadFileBytes(Folder() + "/VelkSetup.sh"), installer);
     EXPECT_FALSE(FileExists(Folder() + "/VelkSetup.sh.ZPD"));
     EXPECT_EQ(sink->m_dwReceived, installer.size());
     EXPECT_EQ(sink->m_dwFileSize, installer.size());
@@ -80,7 +80,7 @@ TEST_F(DownLoadSinkTest, ApplicationInstallerGetsNoArguments) {
     Publish("/app/Setup.sh");
     ASSERT_TRUE(sink->StartDownLoad("app", server.Url("/app/Setup.sh").c_str(), 7, 3));
     ASSERT_TRUE(WaitState(DOWNLOAD_STATE_INSTALLED));
-    EXPECT_EQ(ReadFile(marker), "0:\n");
+    EXPECT_EQ(ReadFileBytes(marker), "0:\n");
 }
 
 TEST_F(DownLoadSinkTest, WithoutAValidSignatureTheInstallerNeverStarts) {
@@ -133,7 +133,7 @@ TEST_F(DownLoadSinkTest, InterruptedTransferLeavesThePartialOpenSoTheFirstRetryF
     ASSERT_TRUE(WaitFor([&] { return sink->m_cbDownLoadState == DOWNLOAD_STATE_FAILED && !sink->IsTargetFileOpen(); }));
     ASSERT_TRUE(sink->StartDownLoad("app", url.c_str(), 1, 2));
     ASSERT_TRUE(WaitState(DOWNLOAD_STATE_INSTALLED));
-    EXPECT_EQ(ReadFile(Folder() + "/Setup.sh"), installer);
+    EXPECT_EQ(ReadFileBytes(Folder() + "/Setup.sh"), installer);
     // Counts go on from the failed attempts.
     EXPECT_GT(sink->m_dwFileSize, installer.size());
 }

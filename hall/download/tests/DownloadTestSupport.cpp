@@ -16,30 +16,6 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-class QtEnvironment : public testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "hall_download_tests";
-        static char* argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-    }
-    void TearDown() override {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QApplication* m_app = nullptr;
-};
-
-[[maybe_unused]] testing::Environment* const kQt = testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-}  // namespace
-
 LocalFileServer::LocalFileServer() : m_server(std::make_unique<httplib::Server>()) {
     m_server->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
         std::string body;
@@ -113,7 +89,7 @@ TestSigningKey::TestSigningKey() {
     EVP_PKEY* key = EVP_EC_gen("P-256");
     m_key = key;
     static int counter = 0;
-    m_publicFile = SandboxHome() + "/test_key_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + ".pem";
+    m_publicFile = HomeDir() + "/test_key_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + ".pem";
     std::FILE* f = std::fopen(m_publicFile.c_str(), "wb");
     if (f != nullptr) {
         PEM_write_PUBKEY(f, key);
@@ -139,37 +115,6 @@ std::string TestSigningKey::Sign(const std::string& bytes) const {
     }
     EVP_MD_CTX_free(ctx);
     return signature;
-}
-
-bool MessageSink::event(QEvent* e) {
-    if (auto* message = dynamic_cast<CHallMessageEvent*>(e)) {
-        received.push_back({e->type(), message->m_wParam, message->m_lParam});
-        return true;
-    }
-    return QObject::event(e);
-}
-
-BoxRecorder::BoxRecorder(int answerWith) : answer(answerWith) {
-    CGlobalUnits::SetMessagePresenter([this](const tagMesssageBox& box, QWidget*, bool) {
-        shown.push_back({box.szText, box.szCaption, box.nStyle, box.nOptionOne, box.nOptionTwo});
-        return answer;
-    });
-}
-
-BoxRecorder::~BoxRecorder() { CGlobalUnits::SetMessagePresenter(nullptr); }
-
-std::string SandboxHome() { return GetUserProfileFolder(); }
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 bool FileExists(const std::string& path) { return std::filesystem::exists(path); }

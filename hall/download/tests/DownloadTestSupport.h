@@ -1,13 +1,8 @@
 #pragma once
-// Shared pieces of the download tests: the application object, a loopback file server, a test
-// signing key, a recorder of hall messages and message boxes.
+// Shared pieces of the download tests: a loopback file server and a test signing key, beside the
+// hall's test support (application object, message boxes, posted messages, files).
 
-#include "hall/HallMessages.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QObject>
-#include <QThread>
+#include "hall/tests/HallTestSupport.h"
 
 #include <atomic>
 #include <map>
@@ -56,50 +51,4 @@ private:
     std::string m_publicFile;
 };
 
-// Every hall message sent or posted to it, in order.
-class MessageSink : public QObject {
-public:
-    struct Received {
-        QEvent::Type type;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::vector<Received> received;
-
-protected:
-    bool event(QEvent* e) override;
-};
-
-struct ShownBox {
-    std::string text;  // GBK
-    std::string caption;
-    int style = 0;
-    int option1 = 0;
-    int option2 = 0;
-};
-
-// Answers every message box with `answer` while it lives.
-class BoxRecorder {
-public:
-    explicit BoxRecorder(int answer);
-    ~BoxRecorder();
-    std::vector<ShownBox> shown;
-    int answer;
-};
-
-std::string SandboxHome();
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
-
-template <class Condition>
-bool WaitFor(Condition condition, int timeoutMs = 10000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}

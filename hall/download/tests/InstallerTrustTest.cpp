@@ -27,15 +27,15 @@ TEST(InstallerTrust, OnlyAGoodSignatureOfTheWholeFileByThePlatformKeyVerifies) {
     };
     TestSigningKey platformKey;
     TestSigningKey otherKey;
-    const std::string file = SandboxHome() + "/trust/setup.bin";
+    const std::string file = HomeDir() + "/trust/setup.bin";
     const std::string body(100000, 'x');
     for (const TrustCase& c : cases) {
-        WriteFile(file, body);
+        WriteFileBytes(file, body);
         std::string signature = (c.otherKey ? otherKey : platformKey).Sign(body);
         if (c.emptySignature) signature.clear();
         if (c.garbageSignature) signature = std::string(72, '\x30');
-        if (c.tamperFile) WriteFile(file, body + "!");
-        const std::string key = c.missingKey ? SandboxHome() + "/trust/none.pem" : platformKey.PublicKeyFile();
+        if (c.tamperFile) WriteFileBytes(file, body + "!");
+        const std::string key = c.missingKey ? HomeDir() + "/trust/none.pem" : platformKey.PublicKeyFile();
         std::string error;
         EXPECT_EQ(CInstallerTrust::VerifyFile(file, signature, key, &error), c.expected) << c.what;
         EXPECT_EQ(error.empty(), c.expected) << c.what << ": " << error;
