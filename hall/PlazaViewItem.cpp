@@ -13,6 +13,9 @@
 #include "kits/skinkit/SkinTypes.h"
 #ifdef VELK_HAVE_HALL_TREE
 #include "hall/tree/ServiceListLoader.h"
+#include "hall/tree/ServerItemView.h"
+#include "hall/tree/ServerListManager.h"
+#include "hall/tree/ListServer.h"
 #endif
 
 #include <QDialog>
@@ -114,6 +117,10 @@ CPlazaViewItem::~CPlazaViewItem() {
     } catch (...) {
     }
     m_pDlgLogin = nullptr;
+    // The tree goes with the view: the model must not feed it afterwards.
+    if (m_ServerItemView && g_GlobalUnits.m_ServerListManager.GetServerListSink() == m_ServerItemView.get()) {
+        g_GlobalUnits.m_ServerListManager.SetServerListSink(nullptr);
+    }
 }
 
 void* CPlazaViewItem::QueryInterface(const GUID& iid, DWORD version) {
@@ -127,7 +134,24 @@ void CPlazaViewItem::SetUpdatePrompt(UpdatePrompt prompt) { Prompt() = std::move
 const char* CPlazaViewItem::GetPortalURL() const { return g_GlobalUnits.m_szHomeURL; }
 
 bool CPlazaViewItem::OnInitDialog() {
-    // The service tree, the splitter, the tab strip and the home page are built here once they exist.
+    if (!m_Splitter) {
+        // The first placement, as the dialog lays them out (units at 2x), until the first size.
+        m_Splitter = std::make_unique<CSkinSplitter>(SplitterType_Vor, nullptr, this);
+        m_Splitter->setGeometry(354, 14, 10, 618);
+        m_ServerItemView = std::make_unique<CServerItemView>(this);
+        m_ServerItemView->setGeometry(14, 14, 334, 618);
+    }
+    m_Splitter->SetSplitterSink(this);
+    m_Splitter->SetSplitterRange(275, 660);
+    m_Splitter->EnableSplitter(true);
+    m_Splitter->show();
+    if (m_WebParts.controlBar != nullptr) m_WebParts.controlBar->setParent(this);
+    if (m_WebParts.homePage != nullptr) m_WebParts.homePage->setParent(this);
+    if (m_WebParts.activatePlaza) m_WebParts.activatePlaza();
+    if (m_WebParts.controlBar != nullptr) m_WebParts.controlBar->show();
+    m_ServerItemView->InitServerItemView(this);
+    m_ServerItemView->show();
+    g_GlobalUnits.m_ServerListManager.SetServerListSink(m_ServerItemView.get());
     if (g_pPlatformEvent != nullptr) g_pPlatformEvent->AddEventWindow(this);
     ShowLoginDialog();
     m_bInitialized = 1;
@@ -371,4 +395,91 @@ bool CPlazaViewItem::event(QEvent* event) {
         }
     }
     return QWidget::event(event);
+}
+
+int CPlazaViewItem::GetViewMode() const {
+    const auto* frame = dynamic_cast<const CQiyanFrame*>(parentWidget());
+    return frame != nullptr ? frame->m_nViewMode : VIEW_MODE_NORMAL;
+}
+
+void CPlazaViewItem::NavigateWebPage(const char* url) {
+    if (m_WebParts.activatePlaza) m_WebParts.activatePlaza();
+    if (url != nullptr && m_WebParts.navigate) m_WebParts.navigate(url);
+}
+
+void CPlazaViewItem::LayoutForPlaza(int cx, int cy) { Layout(false, cx, cy); }
+
+void CPlazaViewItem::LayoutForRoom(int cx, int cy) { Layout(true, cx, cy); }
+
+void CPlazaViewItem::Layout(bool bRoom, int cx, int cy) {
+    if (m_bInitialized == 0 || cx == 0 || cy == 0 || !m_Splitter) return;
+    const int s = m_Splitter->geometry().left();
+    m_Splitter->setGeometry(s, 2, 10, cy - 2);
+    // All moves land in one repaint.
+    setUpdatesEnabled(false);
+    QWidget* web = bRoom && m_WebParts.activeView ? m_WebParts.activeView() : nullptr;
+    const int webBottom = bRoom ? 31 : 32;
+    auto place = [](QWidget* w, int x, int y, int width, int height) {
+        if (w != nullptr) w->setGeometry(x, y, width, height);
+    };
+    switch (GetViewMode()) {
+    case VIEW_MODE_NORMAL:
+        place(m_ServerItemView.get(), 0, 31, s, cy - 31);
+        place(m_WebParts.controlBar, s + 10, 0, cx - s - 10, 31);
+        place(bRoom ? web : m_WebParts.homePage, s + 10, 31, cx - s - 10, cy - webBottom);
+        break;
+    case VIEW_MODE_TREE:
+        place(m_ServerItemView.get(), 0, 31, cx, cy - 31);
+        break;
+    case VIEW_MODE_WEB:
+        place(m_WebParts.controlBar, 0, 0, cx, 31);
+        if (bRoom && web == nullptr) web = m_WebParts.homePage;
+        place(bRoom ? web : m_WebParts.homePage, 0, 31, cx, cy - webBottom);
+        break;
+    default:
+        break;
+    }
+    setUpdatesEnabled(true);
+    update();
+}
+
+void CPlazaViewItem::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    OnSplitterMoved();
+}
+
+bool CPlazaViewItem::OnSplitterMoved() {
+    if (m_bRoomActive != 0) {
+        LayoutForRoom(width(), height());
+    } else {
+        LayoutForPlaza(width(), height());
+    }
+    if (auto* frame = dynamic_cast<CQiyanFrame*>(parentWidget())) frame->RepositionArrowButtons();
+    return true;
+}
+
+bool CPlazaViewItem::OnItemLeftClick(CListItem* pListItem, HTREEITEM, CSkinTreeCtrl*) {
+    if (pListItem == nullptr || pListItem->GetItemGenre() != ITEM_GENRE_SERVER) return true;
+    const tagListServerInfo& info = static_cast<CListServer*>(pListItem)->m_ListServerInfo;
+    if (info.szBSHelp[0] != 0) {
+        NavigateWebPage(info.szBSHelp);
+    } else if (info.szShopUrl[0] != 0) {
+        NavigateWebPage(info.szShopUrl);
+    }
+    return true;
+}
+
+bool CPlazaViewItem::OnItemLeftDoubleClick(CListItem* pListItem, HTREEITEM, CSkinTreeCtrl*) {
+    if (pListItem == nullptr) return true;
+    switch (pListItem->GetItemGenre()) {
+    case ITEM_GENRE_KIND:
+        if (m_WebParts.openToolItem) m_WebParts.openToolItem(pListItem);
+        break;
+    case ITEM_GENRE_SERVER:
+        if (m_WebParts.openServerItem) m_WebParts.openServerItem(static_cast<CListServer*>(pListItem));
+        break;
+    default:
+        break;
+    }
+    return true;
 }

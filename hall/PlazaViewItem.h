@@ -5,6 +5,8 @@
 
 #include "hall/HallMessages.h"
 #include "hall/ViewItem.h"
+#include "hall/tree/ITreeCtrlSink.h"
+#include "kits/skinkit/SkinSplitter.h"
 
 #include <QWidget>
 
@@ -19,6 +21,8 @@ class CUserInfoGetterThread;
 struct tagClientVersion;
 
 class CDlgLoginRedo;
+class CListServer;
+class CServerItemView;
 
 inline constexpr UINT IDD_PLAZA_VIEW = 102;
 
@@ -32,7 +36,7 @@ bool EnsureUserServiceEngine();
 // Starts the loaded pipe server; false when none is loaded or it does not start.
 bool StartPipeService();
 
-class CPlazaViewItem : public QWidget, public IPlazaViewItem {
+class CPlazaViewItem : public QWidget, public IPlazaViewItem, public ISplitterSink, public ITreeCtrlSink {
     Q_OBJECT
 public:
     explicit CPlazaViewItem(QWidget* parent = nullptr);
@@ -48,6 +52,40 @@ public:
     // IPlazaViewItem
     bool ShowLoginDialog() override;
     bool StartLogon() override;
+
+    // ISplitterSink
+    bool OnSplitterEvent() override { return true; }
+    bool OnSplitterMoved() override;
+    // ITreeCtrlSink: a click on a service shows its help or shop page, a double click opens it.
+    bool OnItemLeftClick(CListItem* pListItem, HTREEITEM hTreeItem, CSkinTreeCtrl* pTreeCtrl) override;
+    bool OnItemRightClick(CListItem*, HTREEITEM, CSkinTreeCtrl*) override { return true; }
+    bool OnItemLeftDoubleClick(CListItem* pListItem, HTREEITEM hTreeItem, CSkinTreeCtrl* pTreeCtrl) override;
+    bool OnItemRightDoubleClick(CListItem*, HTREEITEM, CSkinTreeCtrl*) override { return true; }
+    bool OnItemSelChanged(CListItem*, HTREEITEM, CSkinTreeCtrl*) override { return true; }
+    bool OnItemExpanded(CListItem*, HTREEITEM, CSkinTreeCtrl*) override { return true; }
+
+    // The web side lives above this library: whoever builds the tab strip and the home page
+    // hands their windows and actions here before OnInitDialog. Unset parts are left out.
+    struct WebParts {
+        QWidget* controlBar = nullptr;
+        QWidget* homePage = nullptr;
+        std::function<QWidget*()> activeView;                  // the shown room's window, or null
+        std::function<void()> activatePlaza;                   // the tab strip shows the home page
+        std::function<void(const std::string& url)> navigate;  // the home page goes to url
+        std::function<int(CListServer*)> openServerItem;       // the tab strip opens a service
+        std::function<void(CListItem*)> openToolItem;          // the desktop tools of a kind
+    };
+    void SetWebParts(WebParts parts) { m_WebParts = std::move(parts); }
+
+    // Shows the home page and sends it to url.
+    void NavigateWebPage(const char* url);
+    void LayoutForPlaza(int cx, int cy);
+    void LayoutForRoom(int cx, int cy);
+    // The frame's view mode (normal when the view has no frame).
+    int GetViewMode() const;
+
+    CServerItemView* GetServerItemView() const { return m_ServerItemView.get(); }
+    CSkinSplitter* GetSplitter() const { return m_Splitter.get(); }
 
     bool OnInitDialog();
     void OnLogonPlaza();
@@ -86,8 +124,13 @@ public:
     std::unique_ptr<CConfigRefresh> m_ConfigRefresh;
     std::unique_ptr<CHeartbeatThread> m_HeartbeatThread;
 
+    std::unique_ptr<CSkinSplitter> m_Splitter;
+    std::unique_ptr<CServerItemView> m_ServerItemView;
+    WebParts m_WebParts;
+
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // The back-to-login path of a failed step: popup away, the message, the login dialog again.
@@ -95,4 +138,5 @@ private:
     // After the configuration refresh: the engines, then the client version request.
     void ContinueLogon();
     void StartLogonCheck();
+    void Layout(bool bRoom, int cx, int cy);
 };
