@@ -131,6 +131,15 @@ void* CPlazaViewItem::QueryInterface(const GUID& iid, DWORD version) {
 
 void CPlazaViewItem::SetUpdatePrompt(UpdatePrompt prompt) { Prompt() = std::move(prompt); }
 
+namespace {
+CPlazaViewItem::WebPartsMaker& Maker() {
+    static CPlazaViewItem::WebPartsMaker maker;
+    return maker;
+}
+}  // namespace
+
+void CPlazaViewItem::SetWebPartsMaker(WebPartsMaker maker) { Maker() = std::move(maker); }
+
 const char* CPlazaViewItem::GetPortalURL() const { return g_GlobalUnits.m_szHomeURL; }
 
 bool CPlazaViewItem::OnInitDialog() {
@@ -141,6 +150,7 @@ bool CPlazaViewItem::OnInitDialog() {
         m_ServerItemView = std::make_unique<CServerItemView>(this);
         m_ServerItemView->setGeometry(14, 14, 334, 618);
     }
+    if (m_WebParts.controlBar == nullptr && m_WebParts.homePage == nullptr && Maker()) m_WebParts = Maker()(*this);
     m_Splitter->SetSplitterSink(this);
     m_Splitter->SetSplitterRange(275, 660);
     m_Splitter->EnableSplitter(true);

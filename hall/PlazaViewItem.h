@@ -76,6 +76,9 @@ public:
         std::function<void(CListItem*)> openToolItem;          // the desktop tools of a kind
     };
     void SetWebParts(WebParts parts) { m_WebParts = std::move(parts); }
+    // Builds the web side of a view at its initialisation when none was handed to it.
+    using WebPartsMaker = std::function<WebParts(CPlazaViewItem& view)>;
+    static void SetWebPartsMaker(WebPartsMaker maker);
 
     // Shows the home page and sends it to url.
     void NavigateWebPage(const char* url);
