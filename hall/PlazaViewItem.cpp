@@ -16,9 +16,11 @@
 #include "hall/tree/ServerItemView.h"
 #include "hall/tree/ServerListManager.h"
 #include "hall/tree/ListServer.h"
+#include "kits/corekit/GbkText.h"
 #endif
 
 #include <QDialog>
+#include <QPainter>
 #include <QMetaObject>
 
 #include <chrono>
@@ -492,4 +494,15 @@ bool CPlazaViewItem::OnItemLeftDoubleClick(CListItem* pListItem, HTREEITEM, CSki
         break;
     }
     return true;
+}
+
+void CPlazaViewItem::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), ColorFromRef(m_crBackground));
+    QFont font(GbkToQString("宋体"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(28, 47, 80));
+    painter.drawText(QPoint(19, 12 + painter.fontMetrics().ascent()), GbkToQString("软件列表"));
 }

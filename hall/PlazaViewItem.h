@@ -7,6 +7,7 @@
 #include "hall/ViewItem.h"
 #include "hall/tree/ITreeCtrlSink.h"
 #include "kits/skinkit/SkinSplitter.h"
+#include "kits/skinkit/SkinTypes.h"
 
 #include <QWidget>
 
@@ -130,10 +131,13 @@ public:
     std::unique_ptr<CSkinSplitter> m_Splitter;
     std::unique_ptr<CServerItemView> m_ServerItemView;
     WebParts m_WebParts;
+    COLORREF m_crBackground = RGB(225, 236, 244);
 
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The background and the caption strip above the tree, drawn in one pass.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The back-to-login path of a failed step: popup away, the message, the login dialog again.

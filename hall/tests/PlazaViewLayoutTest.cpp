@@ -11,6 +11,7 @@
 #include "hall/tree/ServerItemView.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QResizeEvent>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,23 @@ TEST_F(PlazaViewLayoutTest, TreeClicksShowPagesAndOpenServices) {
     View().OnItemLeftDoubleClick(&help, nullptr, nullptr);
     View().OnItemLeftDoubleClick(&kind, nullptr, nullptr);
     EXPECT_EQ(m_Steps, (std::vector<std::string>{"open 7", "tools"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PlazaViewPaintTest, FillsTheBackgroundAndWritesTheTreeCaption) {
+    CPlazaViewItem view;
+    view.resize(200, 60);
+    const QImage image = view.grab().toImage();
+    EXPECT_EQ(image.pixelColor(150, 50), QColor(225, 236, 244));
+    // The caption's ink lies in its line, nowhere below it.
+    bool ink = false;
+    for (int x = 19; x < 80 && !ink; ++x) {
+        for (int y = 12; y < 26 && !ink; ++y) ink = image.pixelColor(x, y) != QColor(225, 236, 244);
+    }
+    EXPECT_TRUE(ink);
 }
 
 }  // namespace
