@@ -506,3 +506,8 @@ void CPlazaViewItem::paintEvent(QPaintEvent*) {
     painter.setPen(QColor(28, 47, 80));
     painter.drawText(QPoint(19, 12 + painter.fontMetrics().ascent()), GbkToQString("软件列表"));
 }
+
+void CPlazaViewItem::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (QWidget* top = window()) top->setWindowTitle(GbkToQString("栖岩大厅"));
+}

@@ -138,6 +138,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // The background and the caption strip above the tree, drawn in one pass.
     void paintEvent(QPaintEvent* event) override;
+    // Showing the view names the main window after the hall.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The back-to-login path of a failed step: popup away, the message, the login dialog again.

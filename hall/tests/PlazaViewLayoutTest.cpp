@@ -9,6 +9,7 @@
 #include "hall/tree/ListKind.h"
 #include "hall/tree/ListServer.h"
 #include "hall/tree/ServerItemView.h"
+#include "kits/corekit/GbkText.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -182,6 +183,14 @@ TEST(PlazaViewPaintTest, FillsTheBackgroundAndWritesTheTreeCaption) {
         for (int y = 12; y < 26 && !ink; ++y) ink = image.pixelColor(x, y) != QColor(225, 236, 244);
     }
     EXPECT_TRUE(ink);
+}
+
+TEST(PlazaViewPaintTest, ShowingNamesTheMainWindow) {
+    QWidget frame;
+    CPlazaViewItem view(&frame);
+    EXPECT_TRUE(frame.windowTitle().isEmpty());
+    frame.show();
+    EXPECT_EQ(frame.windowTitle(), GbkToQString("栖岩大厅"));
 }
 
 }  // namespace
