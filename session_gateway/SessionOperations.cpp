@@ -68,7 +68,7 @@ int SessionLogin(const char* account, const char* password) {
     *native->userName = userName;
     *native->password = digest;
 
-    ns1__login request;
+    ns1__login request(true);
     *request.nui->password = digest;
     *request.nui->userName = userName;
     *request.nui->lanIp = lanIp;

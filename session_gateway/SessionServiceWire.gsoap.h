@@ -169,7 +169,9 @@ class ns1__login
   public:
     ns5__NativeFilledUserInfoDefine *nui 0;
     struct soap *soap;
+    [ bool m_bOwnsMembers; ]
     ns1__login();
+    ns1__login(bool bOwnsMembers);
     virtual ~ns1__login();
 };
 

@@ -65,8 +65,15 @@ ns5__UserStateInfoDefine::~ns5__UserStateInfoDefine() {
     }
 }
 
-ns1__login::ns1__login() : nui(new ns5__NativeFilledUserInfoDefine(true)), soap(nullptr) {}
+// The runtime may make one from an answer that names the type: that one owns nothing.
+ns1__login::ns1__login() : nui(nullptr), soap(nullptr), m_bOwnsMembers(false) {}
 
-ns1__login::~ns1__login() { delete nui; }
+ns1__login::ns1__login(bool bOwnsMembers)
+    : nui(bOwnsMembers ? new ns5__NativeFilledUserInfoDefine(true) : nullptr), soap(nullptr),
+      m_bOwnsMembers(bOwnsMembers) {}
+
+ns1__login::~ns1__login() {
+    if (m_bOwnsMembers) delete nui;
+}
 
 }  // namespace SessionSoap
