@@ -1,6 +1,6 @@
 #include "hall/app/PlazaWebBinding.h"
 
-#include "hall/QiyanFrame.h"
+#include "hall/frame/QiyanFrame.h"
 #include "hall/tree/ServerItemView.h"
 #include "hall/views/DlgControlBar.h"
 #include "hall/views/RoomViewItem.h"

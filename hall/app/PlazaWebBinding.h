@@ -3,7 +3,7 @@
 // plaza view and to the main frame: builds them under the view, answers the strip as its host
 // and fills the frame's links. A child object of the view; the program installs it at start.
 
-#include "hall/PlazaViewItem.h"
+#include "hall/plaza/PlazaViewItem.h"
 #include "hall/views/IControlBarHost.h"
 
 #include <QObject>

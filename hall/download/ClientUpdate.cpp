@@ -1,7 +1,7 @@
 #include "hall/download/ClientUpdate.h"
 
-#include "hall/Globals.h"
-#include "hall/QiyanFrame.h"
+#include "hall/program/Globals.h"
+#include "hall/frame/QiyanFrame.h"
 #include "hall/download/ClientUpdateDlg.h"
 #include "hall/download/DlgDownLoad.h"
 

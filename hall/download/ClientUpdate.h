@@ -3,7 +3,7 @@
 // that the session chain opens for an outdated hall. The session chain lives below this
 // library, so the program installs the dialog into it at start.
 
-#include "hall/PlazaViewItem.h"
+#include "hall/plaza/PlazaViewItem.h"
 #include "platform/Types.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "hall/download/ClientUpdateDlg.h"
 
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "kits/corekit/GbkText.h"
 #include "kits/sharekit/ResData.h"
 #include "kits/skinkit/DialogUnits.h"

@@ -1,8 +1,8 @@
 #include "hall/download/DlgDownLoad.h"
 
-#include "hall/Globals.h"
-#include "hall/PlatformEvent.h"
-#include "hall/QiyanFrame.h"
+#include "hall/program/Globals.h"
+#include "hall/program/PlatformEvent.h"
+#include "hall/frame/QiyanFrame.h"
 #include "hall/download/DownLoadSink.h"
 #include "kits/corekit/GbkText.h"
 #include "kits/sharekit/ResData.h"

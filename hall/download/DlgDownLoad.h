@@ -3,7 +3,7 @@
 // pages through the rows, retries, cancels or copies the address of a row, removes a row whose
 // installer has ended and then announces the installation as a platform event.
 
-#include "hall/HallMessages.h"
+#include "hall/program/HallMessages.h"
 #include "kits/skinkit/PngImage.h"
 #include "kits/skinkit/SkinButton.h"
 #include "kits/skinkit/SkinImage.h"

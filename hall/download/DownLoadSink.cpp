@@ -1,7 +1,7 @@
 #include "hall/download/DownLoadSink.h"
 
-#include "hall/GlobalUnits.h"
-#include "hall/HallMessages.h"
+#include "hall/program/GlobalUnits.h"
+#include "hall/program/HallMessages.h"
 #include "hall/download/InstallerTrust.h"
 #include "platform/Module.h"
 #include "platform/Paths.h"

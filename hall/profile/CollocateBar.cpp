@@ -1,6 +1,6 @@
 #include "hall/profile/CollocateBar.h"
 
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "hall/profile/CollocateItem.h"
 #include "kits/sharekit/ResData.h"
 #include "kits/skinkit/SkinDpi.h"

@@ -1,6 +1,6 @@
 #include "hall/profile/CollocateItem.h"
 
-#include "hall/HallMessages.h"
+#include "hall/program/HallMessages.h"
 #include "kits/skinkit/SkinTypes.h"
 
 #include <QKeyEvent>

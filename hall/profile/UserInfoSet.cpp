@@ -1,7 +1,7 @@
 #include "hall/profile/UserInfoSet.h"
 
 #include "common/CodePage.h"
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "hall/profile/CppSQLite3Exception.h"
 #include "kits/corekit/GbkText.h"
 #include "kits/skinkit/DialogUnits.h"

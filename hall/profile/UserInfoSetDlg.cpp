@@ -1,9 +1,9 @@
 #include "hall/profile/UserInfoSetDlg.h"
 
 #include "common/AppConfig.h"
-#include "hall/GlobalUnits.h"
-#include "hall/Globals.h"
-#include "hall/HallMessages.h"
+#include "hall/program/GlobalUnits.h"
+#include "hall/program/Globals.h"
+#include "hall/program/HallMessages.h"
 #include "kits/corekit/GbkText.h"
 #include "kits/sharekit/ResData.h"
 #include "kits/skinkit/DialogUnits.h"

@@ -1,7 +1,7 @@
 #include "HallTestSupport.h"
 
-#include "hall/GlobalUnits.h"
-#include "hall/HallProfile.h"
+#include "hall/program/GlobalUnits.h"
+#include "hall/program/HallProfile.h"
 #include "kits/skinkit/DlgMessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"

@@ -2,7 +2,7 @@
 // Shared pieces of the hall's tests: the application object, a recorder of message boxes, the
 // registry and file helpers, a receiver of posted hall messages.
 
-#include "hall/HallMessages.h"
+#include "hall/program/HallMessages.h"
 
 #include <QObject>
 

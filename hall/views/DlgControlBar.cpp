@@ -1,8 +1,8 @@
 #include "hall/views/DlgControlBar.h"
 
-#include "hall/GlobalUnits.h"
-#include "hall/Globals.h"
-#include "hall/QiyanFrame.h"
+#include "hall/program/GlobalUnits.h"
+#include "hall/program/Globals.h"
+#include "hall/frame/QiyanFrame.h"
 #include "hall/tree/ListServer.h"
 #include "hall/tree/ServiceLauncher.h"
 #include "hall/views/IControlBarHost.h"

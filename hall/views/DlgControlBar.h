@@ -3,7 +3,7 @@
 // one per open room. It owns the open rooms, decides which view is shown and closes rooms.
 // There is one; g_pControlBar points to it from its construction on. GUI thread only.
 
-#include "hall/HallMessages.h"
+#include "hall/program/HallMessages.h"
 #include "hall/tree/IServiceLauncherHost.h"
 #include "hall/views/SkinCloseButton.h"
 #include "kits/skinkit/SkinButton.h"

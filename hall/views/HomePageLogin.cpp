@@ -1,6 +1,6 @@
 #include "hall/views/HomePageLogin.h"
 
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "hall/views/HtmlBrowerEx.h"
 #include "kits/corekit/GbkText.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The view interface of a room (a web service's tab).
 
-#include "hall/ViewItem.h"
+#include "hall/plaza/ViewItem.h"
 
 struct tagListKindInfo;
 struct tagListServerInfo;

@@ -1,6 +1,6 @@
 #include "hall/views/RoomViewItem.h"
 
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "hall/tree/ListKind.h"
 #include "hall/tree/ListServer.h"
 #include "hall/views/HtmlBrowerEx.h"

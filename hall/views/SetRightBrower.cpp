@@ -1,7 +1,7 @@
 #include "hall/views/SetRightBrower.h"
 
 #include "common/AppConfig.h"
-#include "hall/GlobalUnits.h"
+#include "hall/program/GlobalUnits.h"
 
 #include <QResizeEvent>
 

@@ -1,6 +1,6 @@
 #include "hall/views/ViewSkin.h"
 
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "kits/sharekit/ResData.h"
 
 CResData* GetViewSkin()

@@ -3,7 +3,7 @@
 
 #include "ViewsTestEnv.h"
 
-#include "hall/QiyanFrame.h"
+#include "hall/frame/QiyanFrame.h"
 #include "hall/app/PlazaWebBinding.h"
 #include "hall/tree/ServerItemView.h"
 #include "hall/views/DlgControlBar.h"

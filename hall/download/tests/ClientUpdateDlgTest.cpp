@@ -1,6 +1,6 @@
 #include "DownloadTestSupport.h"
 
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "hall/download/ClientUpdateDlg.h"
 #include "kits/sharekit/ResData.h"
 #include "kits/skinkit/SkinButton.h"

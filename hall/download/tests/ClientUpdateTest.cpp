@@ -1,6 +1,6 @@
 #include "DownloadTestSupport.h"
 
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "hall/download/ClientUpdate.h"
 #include "hall/download/ClientUpdateDlg.h"
 #include "hall/download/DlgDownLoad.h"

@@ -1,7 +1,7 @@
 #include "DownloadTestSupport.h"
 
-#include "hall/Globals.h"
-#include "hall/PlatformEvent.h"
+#include "hall/program/Globals.h"
+#include "hall/program/PlatformEvent.h"
 #include "hall/download/DlgDownLoad.h"
 #include "hall/download/DownLoadSink.h"
 #include "hall/download/InstallerTrust.h"

@@ -1,6 +1,6 @@
 #include "DownloadTestSupport.h"
 
-#include "hall/GlobalUnits.h"
+#include "hall/program/GlobalUnits.h"
 #include "kits/skinkit/DlgMessageBox.h"
 #include "platform/Paths.h"
 

@@ -1,7 +1,7 @@
 #include "hall/profile/CollocateBar.h"
 #include "hall/profile/CollocateItem.h"
 
-#include "hall/HallMessages.h"
+#include "hall/program/HallMessages.h"
 
 #include "ProfileTestEnv.h"
 

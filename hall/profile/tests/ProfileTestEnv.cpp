@@ -1,6 +1,6 @@
 #include "ProfileTestEnv.h"
 
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "kits/sharekit/ResData.h"
 #include "kits/skinkit/SkinWndObject.h"
 

@@ -1,6 +1,6 @@
 #include "hall/profile/UserInfoSetDlg.h"
 
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "kits/corekit/GbkText.h"
 #include "kits/skinkit/DlgMessageBox.h"
 #include "kits/skinkit/SkinDpi.h"

@@ -1,6 +1,6 @@
 #include "hall/profile/UserInfoSet.h"
 
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "kits/corekit/GbkText.h"
 
 #include "ProfileTestEnv.h"

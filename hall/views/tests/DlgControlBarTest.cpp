@@ -1,7 +1,7 @@
 #include "ViewsTestEnv.h"
 
-#include "hall/GlobalUnits.h"
-#include "hall/Globals.h"
+#include "hall/program/GlobalUnits.h"
+#include "hall/program/Globals.h"
 #include "hall/tree/ListServer.h"
 #include "kits/skinkit/DlgMessageBox.h"
 #include "hall/views/DlgControlBar.h"

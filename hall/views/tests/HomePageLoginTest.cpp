@@ -1,7 +1,7 @@
 #include "ViewsTestEnv.h"
 
-#include "hall/GlobalUnits.h"
-#include "hall/Globals.h"
+#include "hall/program/GlobalUnits.h"
+#include "hall/program/Globals.h"
 #include "hall/views/HomePageLogin.h"
 #include "hall/views/HtmlBrowerEx.h"
 

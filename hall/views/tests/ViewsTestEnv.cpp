@@ -1,6 +1,6 @@
 #include "ViewsTestEnv.h"
 
-#include "hall/Globals.h"
+#include "hall/program/Globals.h"
 #include "kits/sharekit/ResData.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,0 @@
-#include "hall/ErrorText.h"
-
-#include "common/PlatformResultText.h"
-
-std::string GetErrorText(int code) { return GetHallResultText(code); }

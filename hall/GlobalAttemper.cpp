@@ -1,1 +1,0 @@
-#include "hall/GlobalAttemper.h"

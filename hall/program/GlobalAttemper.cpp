@@ -1,0 +1,1 @@
+#include "hall/program/GlobalAttemper.h"
