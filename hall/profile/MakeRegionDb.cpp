@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
             insert.reset();
         }
         insert.finalize();
+        // The page asks for the children of one region at a time.
+        db.execDML("create index ecs_region_parent on ecs_region (parent_id)");
         db.execDML("commit");
         db.close();
     } catch (const std::exception& e) {

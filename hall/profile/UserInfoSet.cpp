@@ -8,6 +8,7 @@
 
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <regex>
@@ -82,10 +83,32 @@ std::string CUserInfoSet::GetControlText(int nControlID) {
 
 void CUserInfoSet::SetControlText(int nControlID, const std::string& text) {
     QWidget* control = GetControl(nControlID);
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
-        edit->setText(GbkToQString(text));
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        const QString shown = GbkToQString(text);
+        // The record's text is never cut by a limit: the limit grows to hold it first.
+        if (const int limit = EditLimit(nControlID); limit > 0)
+            edit->setMaxLength(std::max<int>(limit, static_cast<int>(shown.size())));
+        if (nControlID == IDC_USER_NICKNAME)
+            m_nNickLimitBytes = std::max<int>(NICKNAME_MAX_BYTES, static_cast<int>(text.size()));
+        edit->setText(shown);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
         plain->setPlainText(GbkToQString(text));
+    }
+}
+
+int CUserInfoSet::EditLimit(int nControlID) {
+    switch (nControlID) {
+        case IDC_USER_NICKNAME: return NICKNAME_MAX_BYTES;
+        case IDC_USER_EMAIL: return 30;
+        case IDC_USER_QQ: return 20;
+        case IDC_USER_WORKPLACE: return 50;
+        default: return 0;
+    }
+}
+
+void CUserInfoSet::SetEditLimit(QLineEdit& edit, int nLimit) {
+    // Qt cuts the text to a smaller limit; a text already past it may only get shorter.
+    edit.setMaxLength(std::max<int>(nLimit, static_cast<int>(edit.text().size())));
 }
 
 bool CUserInfoSet::OnInitDialog() {
@@ -140,13 +163,17 @@ bool CUserInfoSet::OnInitDialog() {
     FillRegionList(m_cbProvince, kProvinceParent);
     m_cbProvince.setCurrentIndex(-1);
     // 5. Input limits.
-    m_edQQ.setMaxLength(20);
+    m_edQQ.setMaxLength(EditLimit(IDC_USER_QQ));
     m_edQQ.setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), &m_edQQ));
-    m_edWorkPlace.setMaxLength(50);
-    m_edEmail.setMaxLength(30);
+    m_edWorkPlace.setMaxLength(EditLimit(IDC_USER_WORKPLACE));
+    m_edEmail.setMaxLength(EditLimit(IDC_USER_EMAIL));
     m_edNickName.setMaxLength(NICKNAME_MAX_BYTES);
-
-    connect(&m_edNickName, &QLineEdit::textChanged, this, [this] { OnEnChangeNickName(); });
+    // The limits act on the user's edits only; what the record sets is shown whole.
+    for (QLineEdit* edit : {&m_edEmail, &m_edQQ, &m_edWorkPlace}) {
+        const int limit = static_cast<int>(edit->maxLength());
+        connect(edit, &QLineEdit::textEdited, this, [edit, limit] { SetEditLimit(*edit, limit); });
+    }
+    connect(&m_edNickName, &QLineEdit::textEdited, this, [this] { OnEnChangeNickName(); });
     // Only the user's choices reload the dependent lists, not the page's own selections.
     connect(&m_cbProvince, qOverload<int>(&QComboBox::activated), this, [this] { OnSelchangeProvince(); });
     connect(&m_cbCity, qOverload<int>(&QComboBox::activated), this, [this] { OnSelchangeCity(); });
@@ -156,6 +183,8 @@ bool CUserInfoSet::OnInitDialog() {
 void CUserInfoSet::OnEnChangeNickName() {
     if (m_bLimiting) return;
     const QString text = m_edNickName.text();
+    // A longer name from the record stays as long as the user does not make it longer.
+    const int limitBytes = m_nNickLimitBytes;
     int bytes = 0;
     int scanned = 0;
     for (qsizetype i = 0; i < text.size();) {
@@ -163,7 +192,7 @@ void CUserInfoSet::OnEnChangeNickName() {
         const qsizetype length = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
         const int size = static_cast<int>(QStringToGbk(text.mid(i, length)).size());
         ++scanned;
-        if (bytes + size > NICKNAME_MAX_BYTES) {
+        if (bytes + size > limitBytes) {
             // Cut before the character that would end past the limit, never inside it.
             m_bLimiting = true;
             m_edNickName.setUpdatesEnabled(false);
@@ -171,28 +200,30 @@ void CUserInfoSet::OnEnChangeNickName() {
             m_edNickName.end(false);
             m_edNickName.setUpdatesEnabled(true);
             m_bLimiting = false;
-            m_edNickName.setMaxLength(scanned);
+            SetEditLimit(m_edNickName, scanned);
+            m_nNickLimitBytes = std::max(NICKNAME_MAX_BYTES, bytes);
             return;
         }
         bytes += size;
         i += length;
     }
-    m_edNickName.setMaxLength(NICKNAME_MAX_BYTES);
+    m_nNickLimitBytes = std::max(NICKNAME_MAX_BYTES, bytes);
+    SetEditLimit(m_edNickName, NICKNAME_MAX_BYTES);
 }
 
 void CUserInfoSet::FillRegionList(QComboBox& list, int nParentID) {
-    if (!m_RegionDB.isOpen()) return;
+    if (!m_RegionDB.isOpen()) {
+        list.clear();
+        return;
+    }
     try {
         // The parent id is bound, never formatted into the statement.
         CppSQLite3Statement query =
             m_RegionDB.compileStatement("select region_id,region_name from ecs_region where parent_id = ?");
         query.bind(1, nParentID);
-        bool first = true;
+        // Emptied even when no row comes: a region without children shows none.
+        list.clear();
         while (query.step()) {
-            if (first) {
-                list.clear();
-                first = false;
-            }
             const std::string name = query.getStringField(1);
             std::unique_ptr<char, FreeDeleter> ansi(Utf8ToAnsi(name.c_str()));
             if (!ansi) continue;
@@ -259,19 +290,32 @@ bool CUserInfoSet::ReloadItem() {
     if (info.Age >= 0 && info.Age < kAgeCount) m_cbAge.setCurrentIndex(info.Age);
 
     if (info.Province <= 0) return true;
-    bool reload = false;
-    if (SelectedValue(m_cbProvince) != info.Province) {
-        SelectValue(m_cbProvince, info.Province);
-        reload = true;
+    // Each list shows the record's region or nothing: never a choice left from another record.
+    const int shownProvince = SelectedValue(m_cbProvince), shownCity = SelectedValue(m_cbCity);
+    if (!SelectValue(m_cbProvince, info.Province)) {
+        m_cbProvince.setCurrentIndex(-1);
+        m_cbCity.clear();
+        m_cbDistrict.clear();
+        return true;
     }
-    LoadCities(info.Province, info.City, reload);
-    LoadDistricts(info.City, info.District, reload);
+    const bool provinceChanged = shownProvince != info.Province;
+    if (provinceChanged) FillRegionList(m_cbCity, info.Province);
+    if (info.City <= 0 || !SelectValue(m_cbCity, info.City)) {
+        m_cbCity.setCurrentIndex(-1);
+        m_cbDistrict.clear();
+        return true;
+    }
+    if (provinceChanged || shownCity != info.City) FillRegionList(m_cbDistrict, info.City);
+    if (info.District <= 0 || !SelectValue(m_cbDistrict, info.District)) m_cbDistrict.setCurrentIndex(-1);
     return true;
 }
 
 bool CUserInfoSet::CollectUserInfo() {
     if (m_pUserInfo == nullptr) return false;
-    tagUserInfo& info = *m_pUserInfo;
+    return CollectUserInfo(*m_pUserInfo);
+}
+
+bool CUserInfoSet::CollectUserInfo(tagUserInfo& info) {
     bool changed = false;
     auto take = [&changed](auto& field, const auto& value) {
         if (field != value) {

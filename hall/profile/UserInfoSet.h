@@ -44,6 +44,8 @@ public:
 
     // Copies the controls into the record; true when any field changed.
     bool CollectUserInfo();
+    // The same into another record (the dialog collects into a copy it sends first).
+    bool CollectUserInfo(tagUserInfo& info);
     static bool IsValidEmail(const char* text);
 
     void LoadCities(int nProvinceID, int nWantedCityID, bool bReload);
@@ -61,6 +63,10 @@ protected:
 
 private:
     void OnEnChangeNickName();
+    // A limit holds what the user types; a longer text set from the record stays whole and
+    // can only shrink.
+    static void SetEditLimit(QLineEdit& edit, int nLimit);
+    static int EditLimit(int nControlID);
     void OnSelchangeProvince();
     void OnSelchangeCity();
     // Fills list with the children of parentId; the list is emptied just before the first row.
@@ -76,4 +82,5 @@ private:
     QPlainTextEdit m_edQuotation;
     QComboBox m_cbSex, m_cbAge, m_cbCountry, m_cbProvince, m_cbCity, m_cbDistrict;
     bool m_bLimiting = false;
+    int m_nNickLimitBytes = NICKNAME_MAX_BYTES;  // larger while a longer record text is shown
 };

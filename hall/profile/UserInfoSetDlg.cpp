@@ -162,9 +162,13 @@ void CUserInfoSetDlg::SetFaceID(WORD wFaceID) {
 
 bool CUserInfoSetDlg::UpdateFaceID() {
     if (!m_pUserInfo) return false;
+    return UpdateFaceID(*m_pUserInfo);
+}
+
+bool CUserInfoSetDlg::UpdateFaceID(tagUserInfo& info) const {
     const std::string face = std::to_string(m_wFaceID);
-    if (face == m_pUserInfo->ImageID) return false;
-    m_pUserInfo->ImageID = face;
+    if (face == info.ImageID) return false;
+    info.ImageID = face;
     return true;
 }
 
@@ -237,20 +241,24 @@ void CUserInfoSetDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CUserInfoSetDlg::OnOK() {
-    // 1. Both always run.
-    const bool infoChanged = m_UserInfoSet.CollectUserInfo();
-    const bool faceChanged = UpdateFaceID();
+    // 1. Both always run. The edits go into a copy: the record takes them only once the
+    // platform has accepted them, so an edit that was not saved is never shown as saved and a
+    // second OK sends it again.
+    tagUserInfo edited = *m_pUserInfo;
+    const bool infoChanged = m_UserInfoSet.CollectUserInfo(edited);
+    const bool faceChanged = UpdateFaceID(edited);
     if (infoChanged || faceChanged) {
-        // 2. The e-mail check; the collected values stay in the record.
-        if (!m_pUserInfo->Email.empty() && !CUserInfoSet::IsValidEmail(m_pUserInfo->Email.c_str())) {
+        // 2. The e-mail check.
+        if (!edited.Email.empty() && !CUserInfoSet::IsValidEmail(edited.Email.c_str())) {
             CGlobalUnits::ShowMessageBox("邮箱地址填写格式错误，请正确填写！", "提示信息", kMessageStyle, 0, 0, nullptr);
             return;
         }
         // 3. Send the whole record.
         if (IUserServiceEngine* engine = g_UserServiceEngineHelper.GetInterface()) {
-            if (engine->UpdateUserInfo(m_pUserInfo.get()) != 0) {
+            if (engine->UpdateUserInfo(&edited) != 0) {
                 CGlobalUnits::ShowMessageBox("修改用户信息失败！", "提示信息", kMessageStyle, 0, 0, nullptr);
             } else {
+                *m_pUserInfo = edited;
                 tagHallUserData& user = g_GlobalUnits.m_UserData;
                 user.wFaceID = static_cast<WORD>(DecimalValue(m_pUserInfo->ImageID));
                 user.cbGender = static_cast<BYTE>(DecimalValue(m_pUserInfo->Sex));

@@ -40,6 +40,7 @@ public:
     void SetFaceID(WORD wFaceID);
     // The chosen face into the record's ImageID; true when it changed it.
     bool UpdateFaceID();
+    bool UpdateFaceID(tagUserInfo& info) const;
     // Run when a sent profile changed the logged-in user (the frame repaints its user area).
     void SetUserInfoChangedCallback(std::function<void()> callback) { m_fnUserInfoChanged = std::move(callback); }
 

@@ -1,4 +1,6 @@
 #include "hall/profile/CppSQLite3DB.h"
+
+#include "common/CodePage.h"
 #include "hall/profile/CppSQLite3Exception.h"
 
 #include "ProfileTestEnv.h"
@@ -7,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -61,17 +64,45 @@ TEST(CppSQLite3DBTest, FailuresThrowWithSQLiteMessage) {
     EXPECT_FALSE(db.isOpen());
 }
 
-TEST(CppSQLite3DBTest, BuiltRegionDatabaseHoldsTheDefaultRegions) {
+TEST(CppSQLite3DBTest, BuiltRegionDatabaseHoldsEveryRegionOfChina) {
     CppSQLite3DB db;
     db.open(BinDir() + "/region.db");
-    CppSQLite3Statement query = db.compileStatement("select parent_id from ecs_region where region_id = ?");
-    const int chain[][2] = {{24, 1}, {311, 24}, {2596, 311}};
+    auto count = [&db](const char* sql) {
+        CppSQLite3Statement query = db.compileStatement(sql);
+        return query.step() ? query.getIntField(0) : -1;
+    };
+    // 31 provinces, municipalities and regions, and Hong Kong, Macao, Taiwan.
+    EXPECT_EQ(count("select count(*) from ecs_region where parent_id = 1"), 34);
+    EXPECT_GT(count("select count(*) from ecs_region r join ecs_region p on r.parent_id = p.region_id "
+                    "where p.parent_id = 1"), 340);
+    EXPECT_GT(count("select count(*) from ecs_region"), 3000);
+    // Every region but the country lies in one that is there.
+    EXPECT_EQ(count("select count(*) from ecs_region r left join ecs_region p on r.parent_id = p.region_id "
+                    "where r.region_id <> 1 and p.region_id is null"), 0);
+    // A known chain, named in UTF-8; a municipality's one city carries its name.
+    CppSQLite3Statement query = db.compileStatement("select parent_id, region_name from ecs_region where region_id = ?");
+    const struct {
+        int id, parent;
+        const char8_t* name;
+    } chain[] = {{42, 1, u8"湖北省"}, {4201, 42, u8"武汉市"}, {420111, 4201, u8"洪山区"},
+                 {1101, 11, u8"北京市"}, {81, 1, u8"香港特别行政区"}};
     for (const auto& link : chain) {
         query.reset();
-        query.bind(1, link[0]);
-        ASSERT_TRUE(query.step()) << link[0];
-        EXPECT_EQ(query.getIntField(0), link[1]);
+        query.bind(1, link.id);
+        ASSERT_TRUE(query.step()) << link.id;
+        EXPECT_EQ(query.getIntField(0), link.parent);
+        EXPECT_EQ(query.getStringField(1), std::string(reinterpret_cast<const char*>(link.name)));
     }
+    // Every name reaches the hall's code page.
+    CppSQLite3Statement names = db.compileStatement("select region_name from ecs_region");
+    int converted = 0;
+    while (names.step()) {
+        char* ansi = Utf8ToAnsi(names.getStringField(0).c_str());
+        EXPECT_NE(ansi, nullptr) << names.getStringField(0);
+        converted += ansi != nullptr;
+        std::free(ansi);
+    }
+    EXPECT_EQ(converted, count("select count(*) from ecs_region"));
 }
 
 }  // namespace

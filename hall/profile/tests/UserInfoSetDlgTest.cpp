@@ -81,6 +81,9 @@ protected:
         m_Record.Age = 30;
         m_Record.Email = "alice@example.cn";
         m_Record.ImageID = "3";
+        m_Record.Province = 42;  // 湖北省 / 武汉市 / 洪山区 of the built region.db
+        m_Record.City = 4201;
+        m_Record.District = 420111;
         m_Record.FaceName = "keep.png";
         m_Record.LastUpdateDateTime = 1600000000;
         m_Dlg.Create();
@@ -118,7 +121,7 @@ TEST_F(UserInfoSetDlgTest, NewFaceWithEditsIsSentWholeAndRemembered) {
     EXPECT_EQ(sent.ImageID, "12");
     EXPECT_EQ(sent.FaceName, "keep.png");  // untouched fields travel too
     EXPECT_EQ(sent.LastUpdateDateTime, 1600000000);
-    EXPECT_EQ(sent.Province, 24);
+    EXPECT_EQ(sent.Province, m_Record.Province);
     EXPECT_EQ(std::string(g_GlobalUnits.m_UserData.szNickName), "爱丽丝");
     EXPECT_EQ(g_GlobalUnits.m_UserData.wFaceID, 12);
     EXPECT_EQ(g_GlobalUnits.m_UserData.cbGender, 2);
@@ -140,8 +143,9 @@ TEST_F(UserInfoSetDlgTest, OkWithoutChangeSendsNothingButRemembersTheFace) {
     EXPECT_FALSE(m_Dlg.isVisible());
 }
 
-TEST_F(UserInfoSetDlgTest, InvalidEmailKeepsTheDialogThenNothingIsLeftToSend) {
+TEST_F(UserInfoSetDlgTest, InvalidEmailKeepsTheDialogAndTheRecordUntilItIsMended) {
     Open();
+    Edit(IDC_USER_NICKNAME).setText("Bob");
     Edit(IDC_USER_EMAIL).setText("bad@address");
     m_Dlg.OnOK();
     ASSERT_EQ(messages.size(), 1u);
@@ -149,17 +153,26 @@ TEST_F(UserInfoSetDlgTest, InvalidEmailKeepsTheDialogThenNothingIsLeftToSend) {
     EXPECT_TRUE(m_Dlg.isVisible());
     EXPECT_TRUE(m_Service.sent.empty());
     EXPECT_FALSE(ReadFace("alice"));
-    // The record already holds the collected values: OK again finds nothing changed.
+    EXPECT_EQ(m_Dlg.GetUserInfo()->NickName, "小爱");
+    // OK again still finds the edits and refuses the address again.
     m_Dlg.OnOK();
-    EXPECT_TRUE(m_Service.sent.empty());
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(m_Dlg.isVisible());
+    EXPECT_EQ(m_Dlg.GetUserInfo()->Email, "alice@example.cn");
+    // Mended, both edits go out together.
+    Edit(IDC_USER_EMAIL).setText("bob@example.cn");
+    m_Dlg.OnOK();
+    ASSERT_EQ(m_Service.sent.size(), 1u);
+    EXPECT_EQ(m_Service.sent[0].NickName, "Bob");
+    EXPECT_EQ(m_Service.sent[0].Email, "bob@example.cn");
     EXPECT_FALSE(m_Dlg.isVisible());
-    EXPECT_EQ(m_Dlg.GetUserInfo()->Email, "bad@address");
 }
 
 TEST_F(UserInfoSetDlgTest, FailedOrMissingServiceKeepsTheUserBlock) {
     Open();
     m_Service.result = 1;
     Edit(IDC_USER_NICKNAME).setText("Bob");
+    m_Dlg.SetFaceID(8);
     m_Dlg.OnOK();
     ASSERT_EQ(m_Service.sent.size(), 1u);
     ASSERT_EQ(messages.size(), 1u);
@@ -170,6 +183,22 @@ TEST_F(UserInfoSetDlgTest, FailedOrMissingServiceKeepsTheUserBlock) {
     EXPECT_TRUE(ReadFace("alice", &face));
     EXPECT_EQ(face, 3u);  // the user block's face
     EXPECT_FALSE(m_Dlg.isVisible());
+    // The unsent edits did not reach the record: opened again, the saved profile shows, and
+    // the same edits are sent again.
+    EXPECT_EQ(m_Dlg.GetUserInfo()->NickName, "小爱");
+    EXPECT_EQ(m_Dlg.GetUserInfo()->ImageID, "3");
+    Open();
+    EXPECT_EQ(Edit(IDC_USER_NICKNAME).text(), GbkToQString("小爱"));
+    EXPECT_EQ(m_Dlg.GetFaceID(), 3);
+    m_Service.result = 0;
+    Edit(IDC_USER_NICKNAME).setText("Bob");
+    m_Dlg.OnOK();
+    ASSERT_EQ(m_Service.sent.size(), 2u);
+    EXPECT_EQ(m_Service.sent[1].NickName, "Bob");
+    EXPECT_EQ(m_Dlg.GetUserInfo()->NickName, "Bob");
+    EXPECT_EQ(frameRepaints, 1);
+    m_Service.sent.clear();
+    messages.clear();
 
     // Not loaded: nothing sent, nothing shown, the face still remembered.
     g_UserServiceEngineHelper.m_pInterface = nullptr;
@@ -177,8 +206,8 @@ TEST_F(UserInfoSetDlgTest, FailedOrMissingServiceKeepsTheUserBlock) {
     Open();
     Edit(IDC_USER_NICKNAME).setText("Carol");
     m_Dlg.OnOK();
-    EXPECT_EQ(m_Service.sent.size(), 1u);
-    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(m_Service.sent.empty());
+    EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(ReadFace("alice"));
 }
 
@@ -274,8 +303,8 @@ TEST(UserInfoSetDlgGatewayTest, ProfileChangeReachesThePlatform) {
     platform_sim::PlatformSim sim;
     ASSERT_TRUE(sim.State().seed.load_string(reinterpret_cast<const char*>(
         u8"<seed><userService account='svc' digest='0123456789abcdef0123456789abcdef'>"
-        u8"<profile Account='alice' Sex='2' Age='30' Email='a@example.cn' NickName='小爱' Province='24' City='311'"
-        u8" District='2596' ImageID='7' FaceName='f.png' LastUpdateDateTime='2021-03-04T05:06:07Z'/>"
+        u8"<profile Account='alice' Sex='2' Age='30' Email='a@example.cn' NickName='小爱' Province='42' City='4201'"
+        u8" District='420111' ImageID='7' FaceName='f.png' LastUpdateDateTime='2021-03-04T05:06:07Z'/>"
         u8"</userService></seed>")));
     ASSERT_TRUE(sim.Start({}));
     const std::string folder = HomeDir() + "/hall_profile_tests";
@@ -308,7 +337,7 @@ TEST(UserInfoSetDlgGatewayTest, ProfileChangeReachesThePlatform) {
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->NickName, "新昵称");
     EXPECT_EQ(stored->ImageID, "9");
-    EXPECT_EQ(stored->District, 2596);
+    EXPECT_EQ(stored->District, 420111);
     EXPECT_EQ(g_GlobalUnits.m_UserData.wFaceID, 9);
     DWORD face = 0;
     EXPECT_TRUE(ReadFace("alice", &face));

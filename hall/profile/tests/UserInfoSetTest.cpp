@@ -1,6 +1,7 @@
 #include "hall/profile/UserInfoSet.h"
 
 #include "hall/program/Globals.h"
+#include "hall/profile/CppSQLite3DB.h"
 #include "kits/corekit/GbkText.h"
 
 #include "ProfileTestEnv.h"
@@ -30,11 +31,28 @@ void Type(QWidget* target, const QString& text) {
     }
 }
 
+// Region ids of the built database (the division codes).
+constexpr int kHubei = 42, kWuhan = 4201, kHongshan = 420111;
+constexpr int kGuangdong = 44, kGuangzhou = 4401, kTianhe = 440106, kShenzhen = 4403, kDongguan = 4419;
+constexpr int kBeijing = 11, kBeijingCity = 1101;
+
+// How many regions the built database holds under a parent.
+int ChildCount(int parent) {
+    CppSQLite3DB db;
+    db.open(BinDir() + "/region.db");
+    CppSQLite3Statement query = db.compileStatement("select count(*) from ecs_region where parent_id = ?");
+    query.bind(1, parent);
+    return query.step() ? query.getIntField(0) : -1;
+}
+
 class UserInfoSetTest : public testing::Test {
 protected:
     void SetUp() override {
         m_Host.resize(600, 400);
         m_Page.Create(&m_Host);
+        m_Info.Province = kHubei;
+        m_Info.City = kWuhan;
+        m_Info.District = kHongshan;
         m_Page.m_pUserInfo = &m_Info;
         m_Host.show();
     }
@@ -73,9 +91,9 @@ TEST_F(UserInfoSetTest, ReloadShowsTheRecordAndCollectFindsNoChange) {
     EXPECT_TRUE(Edit(IDC_USER_ACCOUNT).isReadOnly());
     EXPECT_EQ(List(IDC_USER_SEX).currentText(), Gbk("女性"));
     EXPECT_EQ(List(IDC_USER_AGE).currentText(), "35");
-    // The default region ids select 湖北 / 武汉 / 洪山区 from the database.
-    EXPECT_EQ(List(IDC_USER_PROVINCE).currentText(), Gbk("湖北"));
-    EXPECT_EQ(List(IDC_USER_CITY).currentText(), Gbk("武汉"));
+    // The record's region ids select 湖北省 / 武汉市 / 洪山区 from the database.
+    EXPECT_EQ(List(IDC_USER_PROVINCE).currentText(), Gbk("湖北省"));
+    EXPECT_EQ(List(IDC_USER_CITY).currentText(), Gbk("武汉市"));
     EXPECT_EQ(List(IDC_USER_DISTRICT).currentText(), Gbk("洪山区"));
     EXPECT_EQ(List(IDC_USER_COUNTRY).currentText(), Gbk("中国"));
 
@@ -94,18 +112,107 @@ TEST_F(UserInfoSetTest, ReloadShowsTheRecordAndCollectFindsNoChange) {
 TEST_F(UserInfoSetTest, AnotherProvinceEmptiesDistrictsAndCollectsMinusOne) {
     ASSERT_TRUE(m_Page.ReloadItem());
     ASSERT_GT(List(IDC_USER_DISTRICT).count(), 0);
-    Choose(IDC_USER_PROVINCE, 25);  // 广东
+    Choose(IDC_USER_PROVINCE, kGuangdong);
     EXPECT_EQ(List(IDC_USER_DISTRICT).count(), 0);
-    EXPECT_EQ(List(IDC_USER_CITY).count(), 2);
+    EXPECT_EQ(List(IDC_USER_CITY).count(), ChildCount(kGuangdong));
     EXPECT_EQ(List(IDC_USER_CITY).currentIndex(), -1);
     EXPECT_TRUE(m_Page.CollectUserInfo());
-    EXPECT_EQ(m_Info.Province, 25);
+    EXPECT_EQ(m_Info.Province, kGuangdong);
     EXPECT_EQ(m_Info.City, -1);
     EXPECT_EQ(m_Info.District, -1);
     // Choosing a city fills its districts, none selected.
-    Choose(IDC_USER_CITY, 321);
-    EXPECT_EQ(List(IDC_USER_DISTRICT).count(), 2);
+    Choose(IDC_USER_CITY, kShenzhen);
+    EXPECT_EQ(List(IDC_USER_DISTRICT).count(), ChildCount(kShenzhen));
+    EXPECT_GT(List(IDC_USER_DISTRICT).count(), 0);
     EXPECT_EQ(Value(IDC_USER_DISTRICT), -1);
+    // A city without districts leaves none from the city before, so none is sent.
+    Choose(IDC_USER_DISTRICT, 440304);
+    Choose(IDC_USER_CITY, kDongguan);
+    EXPECT_EQ(List(IDC_USER_DISTRICT).count(), 0);
+    EXPECT_TRUE(m_Page.CollectUserInfo());
+    EXPECT_EQ(m_Info.City, kDongguan);
+    EXPECT_EQ(m_Info.District, -1);
+}
+
+TEST_F(UserInfoSetTest, RegionsNotInTheDatabaseShowNothing) {
+    ASSERT_TRUE(m_Page.ReloadItem());
+    ASSERT_EQ(Value(IDC_USER_DISTRICT), kHongshan);
+    const struct {
+        int province, city, district;
+        int wantProvince, wantCity, wantDistrict;
+        int cities, districts;  // list sizes, -1: the children of the record's region
+    } cases[] = {
+        // The record defaults of another numbering: no such province.
+        {24, 311, 2596, -1, -1, -1, 0, 0},
+        // A province that exists with a city of another province.
+        {kGuangdong, kWuhan, kHongshan, kGuangdong, -1, -1, -1, 0},
+        // A district that lies elsewhere.
+        {kGuangdong, kGuangzhou, kHongshan, kGuangdong, kGuangzhou, -1, -1, -1},
+        {kGuangdong, kGuangzhou, kTianhe, kGuangdong, kGuangzhou, kTianhe, -1, -1},
+        // From a shown region to one that is not there, and back.
+        {kBeijing, 99, 0, kBeijing, -1, -1, -1, 0},
+        {9999, kBeijingCity, 110101, -1, -1, -1, 0, 0},
+        {kBeijing, kBeijingCity, 110105, kBeijing, kBeijingCity, 110105, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.province << "/" << c.city << "/" << c.district);
+        m_Info.Province = c.province;
+        m_Info.City = c.city;
+        m_Info.District = c.district;
+        m_Page.ReloadItem();
+        EXPECT_EQ(Value(IDC_USER_PROVINCE), c.wantProvince);
+        EXPECT_EQ(Value(IDC_USER_CITY), c.wantCity);
+        EXPECT_EQ(Value(IDC_USER_DISTRICT), c.wantDistrict);
+        EXPECT_EQ(List(IDC_USER_CITY).count(), c.cities < 0 ? ChildCount(c.province) : c.cities);
+        EXPECT_EQ(List(IDC_USER_DISTRICT).count(), c.districts < 0 ? ChildCount(c.city) : c.districts);
+    }
+    // The province list itself is never emptied by a record.
+    EXPECT_EQ(List(IDC_USER_PROVINCE).count(), ChildCount(1));
+}
+
+TEST_F(UserInfoSetTest, RecordTextsAreShownWholeAndLimitsHoldOnlyWhatIsTyped) {
+    const std::string email = "first.middle.last@engineering.example.cn";  // 40 characters
+    const std::string nick = "一个很长的昵称超过十六字节";                      // 26 bytes
+    const std::string work = std::string(60, 'w');
+    m_Info.Email = email;
+    m_Info.NickName = nick;
+    m_Info.WorkPlace = work;
+    m_Info.QQ = std::string(25, '7');
+    m_Info.Sex = "0";
+    ASSERT_TRUE(m_Page.ReloadItem());
+    EXPECT_EQ(m_Page.GetControlText(IDC_USER_EMAIL), email);
+    EXPECT_EQ(m_Page.GetControlText(IDC_USER_NICKNAME), nick);
+    EXPECT_EQ(m_Page.GetControlText(IDC_USER_WORKPLACE), work);
+    EXPECT_EQ(m_Page.GetControlText(IDC_USER_QQ), m_Info.QQ);
+    // Nothing changed, so nothing was cut on the way back.
+    EXPECT_FALSE(m_Page.CollectUserInfo());
+    EXPECT_EQ(m_Info.Email, email);
+
+    // Typing into a text past the limit is refused; deleting is not, and the limit comes back.
+    QLineEdit& mail = Edit(IDC_USER_EMAIL);
+    mail.setFocus();
+    mail.end(false);
+    Type(&mail, "x");
+    EXPECT_EQ(mail.text().toStdString(), email);
+    for (int i = 0; i < 12; ++i) mail.backspace();
+    EXPECT_EQ(mail.text().size(), 28);
+    Type(&mail, "abcde");
+    EXPECT_EQ(mail.text().size(), 30);
+
+    QLineEdit& nickEdit = Edit(IDC_USER_NICKNAME);
+    nickEdit.setFocus();
+    nickEdit.end(false);
+    Type(&nickEdit, QString::fromUtf16(u"字"));
+    EXPECT_EQ(m_Page.GetControlText(IDC_USER_NICKNAME), nick);
+    nickEdit.backspace();
+    Type(&nickEdit, "ab");
+    EXPECT_EQ(QStringToGbk(nickEdit.text()).size(), 24);
+    // Another record's short name brings the 16-byte limit back.
+    m_Info.NickName = "ab";
+    m_Page.ReloadItem();
+    nickEdit.end(false);
+    Type(&nickEdit, QString(20, u'c'));
+    EXPECT_EQ(nickEdit.text(), "ab" + QString(14, u'c'));
 }
 
 TEST_F(UserInfoSetTest, GenderAgeAndRegionEdgeValues) {
@@ -131,17 +238,17 @@ TEST_F(UserInfoSetTest, GenderAgeAndRegionEdgeValues) {
     const int province = Value(IDC_USER_PROVINCE), city = Value(IDC_USER_CITY), district = Value(IDC_USER_DISTRICT);
     for (int bad : {0, -5}) {
         m_Info.Province = bad;
-        m_Info.City = 320;
-        m_Info.District = 2610;
+        m_Info.City = kGuangzhou;
+        m_Info.District = kTianhe;
         m_Page.ReloadItem();
         EXPECT_EQ(Value(IDC_USER_PROVINCE), province);
         EXPECT_EQ(Value(IDC_USER_CITY), city);
         EXPECT_EQ(Value(IDC_USER_DISTRICT), district);
     }
     // Another record's regions replace the lists.
-    m_Info.Province = 25;
+    m_Info.Province = kGuangdong;
     m_Page.ReloadItem();
-    EXPECT_EQ(List(IDC_USER_CITY).currentText(), Gbk("广州"));
+    EXPECT_EQ(List(IDC_USER_CITY).currentText(), Gbk("广州市"));
     EXPECT_EQ(List(IDC_USER_DISTRICT).currentText(), Gbk("天河区"));
 }
 
@@ -167,7 +274,8 @@ TEST_F(UserInfoSetTest, NickNameKeepsWholeCharactersWithinSixteenBytes) {
         EXPECT_LE(QStringToGbk(nick.text()).size(), 16);
     }
     // Pasted in one go, the cut still falls between characters.
-    nick.setText(QString(7, u'张') + "ab" + u'张');
+    nick.clear();
+    nick.insert(QString(7, u'张') + "ab" + u'张');
     EXPECT_EQ(nick.text(), QString(7, u'张') + "ab");
 }
 
