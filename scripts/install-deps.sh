@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
   libqt6opengl6-dev libgl-dev
   libcpp-httplib-dev libpugixml-dev
+  mingw-w64-tools
   fonts-arphic-uming fonts-wqy-microhei
   xvfb xauth
 )

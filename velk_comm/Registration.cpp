@@ -1,9 +1,13 @@
 #include "velk_comm/Registration.h"
 
 #include "platform/Errors.h"
+#include "platform/Module.h"
 #include "platform/Registry.h"
+#include "platform/Resource.h"
 #include "platform/com/ComErrors.h"
 #include "velk_comm/ICComm.h"
+
+#include <cstring>
 
 namespace {
 
@@ -56,7 +60,19 @@ bool RegisterClass(const std::string& modulePath) {
            Write(key + "\\TypeLib", GuidToString(LIBID_VELKCOMMLib));
 }
 
+// As the system's type library registration reads the library first, the keys name only a
+// module that carries one.
+bool HoldsTypeLib(const std::string& modulePath) {
+    ModuleHandle module = LoadModule(modulePath.c_str());
+    if (!module) return false;
+    std::span<const BYTE> library = FindModuleResource(module, "TYPELIB", 1);
+    bool ok = library.size() >= 4 && std::memcmp(library.data(), "MSFT", 4) == 0;
+    FreeModule(module);
+    return ok;
+}
+
 bool RegisterTypeLib(const std::string& modulePath) {
+    if (!HoldsTypeLib(modulePath)) return false;
     const std::string version = TypeLibKey() + "\\1.0";
     std::string folder = modulePath.substr(0, modulePath.rfind('/') + 1);
     if (folder.size() > 1) folder.pop_back();

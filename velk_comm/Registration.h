@@ -11,8 +11,9 @@
 
 #include <string>
 
-// Writes every key (the class key anew). On a failure what was written is removed again and
-// SELFREG_E_CLASS (or SELFREG_E_TYPELIB) comes back.
+// Writes every key (the class key anew). The module must carry its type library (resource
+// TYPELIB 1). On a failure what was written is removed again and SELFREG_E_CLASS (or
+// SELFREG_E_TYPELIB) comes back.
 HRESULT RegisterCommunicationServer(const std::string& modulePath);
 // Removes exactly what registration wrote; keys that others also use (CLSID, TypeLib, a ProgID
 // key that holds more than ours) stay. Missing keys are no failure.
