@@ -40,6 +40,10 @@ inline constexpr char SERVERLIST_FILE_NAME[] = "serverlist.ini";
 inline constexpr char SECTION_UPDATE_URL[] = "UpdateURL";
 inline constexpr char KEY_CONFIG_VER[] = "configVer";
 inline constexpr char KEY_APP_CONFIG[] = "appConfig";
+// The public key that downloaded installers must be signed with: a path, relative to the
+// program's folder unless absolute; empty or missing: Res/InstallerKey.pem.
+inline constexpr char SECTION_INSTALLER[] = "Installer";
+inline constexpr char KEY_INSTALLER_TRUST_KEY[] = "TrustKey";
 // The configuration-version file.
 inline constexpr char SECTION_VERSION[] = "version";
 inline constexpr char KEY_APP_CONFIG_VER[] = "AppConfigVer";

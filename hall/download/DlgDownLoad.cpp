@@ -518,13 +518,17 @@ LRESULT CDlgDownLoad::OnDownLoadItemState(WPARAM wParam) {
         const LPARAM data = (static_cast<LPARAM>(row->m_wServerID) << 16) | row->m_wKindID;
         RemoveRow(row);
         row->Release();
-        if (m_DownLoadArray.empty()) {
+        const bool last = m_DownLoadArray.empty();
+        if (last) {
             DestroyWindow();
         } else {
             UpdateListLayout();
             update();
         }
         if (g_pPlatformEvent != nullptr) g_pPlatformEvent->PostEvent(PLATFORM_EVENT_APP_INSTALLED, data);
+        // Before a login the only download is the hall's own update: once it is installed the
+        // old hall, which shows no window any more, makes way, as when the list is cancelled.
+        if (last) CloseHallWhenLoggedOut();
     } else if (row == SelectedRow()) {
         UpdateRowButtons();
     }

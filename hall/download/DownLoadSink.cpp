@@ -3,6 +3,7 @@
 #include "hall/program/GlobalUnits.h"
 #include "hall/program/HallMessages.h"
 #include "hall/download/InstallerTrust.h"
+#include "common/LogFile.h"
 #include "platform/Module.h"
 #include "platform/Paths.h"
 #include "platform/Time.h"
@@ -76,9 +77,13 @@ void* CDownLoadSink::QueryInterface(const GUID& iid, DWORD version) {
 bool CDownLoadSink::StartDownLoad(const char* pszName, const char* pszUrl, WORD wKindID, WORD wServerID) {
     if (m_cbDownLoadState != DOWNLOAD_STATE_IDLE && m_cbDownLoadState != DOWNLOAD_STATE_FAILED) return false;
 
+    // Every start begins clean: no partial file of an earlier attempt, counts from zero.
+    DiscardTargetFile();
     m_dwSpeed = 0;
     m_dwSpeedBytes = 0;
     m_dwSpeedTick = Now();
+    m_dwReceived = 0;
+    m_dwFileSize = 0;
     m_wKindID = wKindID;
     m_wServerID = wServerID;
     // A retry passes the row's own fields; copy through a temporary so they may overlap.
@@ -106,7 +111,7 @@ void CDownLoadSink::AbortDownLoad() {
     m_SignatureFetch.Cancel();
     m_DownLoad.CloseDownLoad();
     m_cbDownLoadState = DOWNLOAD_STATE_FAILED;
-    CloseTargetFile();
+    DiscardTargetFile();
     SendStateReport();
 }
 
@@ -179,6 +184,8 @@ bool CDownLoadSink::OnDownLoadStatus(int nStatus) {
 }
 
 bool CDownLoadSink::OnDownLoadError(int) {
+    // What arrived before the error is of no use: the next start fetches the whole file again.
+    DiscardTargetFile();
     m_cbDownLoadState = DOWNLOAD_STATE_FAILED;
     SendStateReport();
     return true;
@@ -200,13 +207,30 @@ bool CDownLoadSink::StartInstaller() {
 
     // Started only once its detached signature verifies.
     const std::string signatureUrl = std::string(m_szDownLoadURL) + ".sig";
-    return m_SignatureFetch.Start(signatureUrl, [this](bool ok, const std::string& bytes) { OnSignatureFetched(ok, bytes); });
+    if (!m_SignatureFetch.Start(signatureUrl, [this](bool ok, const std::string& bytes) { OnSignatureFetched(ok, bytes); })) {
+        g_LogFile.Log("[VelkClient]安装程序%s的签名无法下载：%s", m_strInstallerPath.c_str(), signatureUrl.c_str());
+        return false;
+    }
+    return true;
 }
 
 void CDownLoadSink::OnSignatureFetched(bool ok, const std::string& signature) {
     if (m_cbDownLoadState != DOWNLOAD_STATE_INSTALLING) return;
-    if (!ok || !CInstallerTrust::VerifyFile(m_strInstallerPath, signature, CInstallerTrust::GetPublicKeyFile()) ||
-        !LaunchInstaller()) {
+    if (!ok) {
+        g_LogFile.Log("[VelkClient]安装程序%s没有签名，未运行：%s.sig 无法下载", m_strInstallerPath.c_str(), m_szDownLoadURL);
+        AbortDownLoad();
+        return;
+    }
+    const std::string keyFile = CInstallerTrust::GetPublicKeyFile();
+    std::string reason;
+    if (!CInstallerTrust::VerifyFile(m_strInstallerPath, signature, keyFile, &reason)) {
+        g_LogFile.Log("[VelkClient]安装程序%s签名校验失败，未运行：%s（公钥文件%s）", m_strInstallerPath.c_str(), reason.c_str(),
+                      keyFile.c_str());
+        AbortDownLoad();
+        return;
+    }
+    if (!LaunchInstaller()) {
+        g_LogFile.Log("[VelkClient]安装程序%s无法启动", m_strInstallerPath.c_str());
         AbortDownLoad();
     }
 }
@@ -244,7 +268,16 @@ void CDownLoadSink::OnTimer(int nIDEvent) {
         AbortDownLoad();
         return;
     }
-    if (m_ProcessInfo->Wait(0)) SetInstalled();
+    if (!m_ProcessInfo->Wait(0)) return;
+    // An installer that reports a failure has not installed anything.
+    const int code = m_ProcessInfo->ExitCode().value_or(-1);
+    if (code != 0) {
+        g_LogFile.Log("[VelkClient]安装程序%s以退出码%d结束，安装失败", m_strInstallerPath.c_str(), code);
+        m_ProcessInfo.reset();
+        AbortDownLoad();
+        return;
+    }
+    SetInstalled();
 }
 
 void CDownLoadSink::SetInstalled() {
@@ -266,6 +299,12 @@ void CDownLoadSink::CloseTargetFile() {
         std::fclose(m_TargetFile);
         m_TargetFile = nullptr;
     }
+}
+
+void CDownLoadSink::DiscardTargetFile() {
+    const bool open = m_TargetFile != nullptr;
+    CloseTargetFile();
+    if (open) std::remove(m_strTargetPath.c_str());
 }
 
 void CDownLoadSink::StopWatch() {

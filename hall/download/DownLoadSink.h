@@ -88,6 +88,8 @@ protected:
 private:
     void SendStateReport();
     void CloseTargetFile();
+    // Closes the partial file, if one is open, and removes it.
+    void DiscardTargetFile();
     void StopWatch();
     void OnSignatureFetched(bool ok, const std::string& signature);
     bool LaunchInstaller();

@@ -1,5 +1,6 @@
 #include "hall/download/InstallerTrust.h"
 
+#include "common/AppConfig.h"
 #include "platform/Module.h"
 
 #include <openssl/evp.h>
@@ -77,7 +78,18 @@ void CInstallerTrust::SetPublicKeyFile(const std::string& path) {
 }
 
 std::string CInstallerTrust::GetPublicKeyFile() {
-    std::lock_guard<std::mutex> lock(g_KeyLock);
-    if (!g_KeyFile.empty()) return g_KeyFile;
-    return GetProgramFolder() + "Res/InstallerKey.pem";
+    {
+        std::lock_guard<std::mutex> lock(g_KeyLock);
+        if (!g_KeyFile.empty()) return g_KeyFile;
+    }
+    return ReadPublicKeySetting(GetProgramFolder());
+}
+
+std::string CInstallerTrust::ReadPublicKeySetting(const std::string& workFolder) {
+    std::string folder = workFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    const std::string setting = ReadIniString(folder + SERVERLIST_FILE_NAME, SECTION_INSTALLER, KEY_INSTALLER_TRUST_KEY);
+    if (setting.empty()) return folder + "Res/InstallerKey.pem";
+    if (setting.front() == '/') return setting;
+    return folder + setting;
 }

@@ -11,7 +11,13 @@ public:
     static bool VerifyFile(const std::string& filePath, const std::string& signature, const std::string& publicKeyPemPath,
                            std::string* error = nullptr);
 
-    // The key the hall trusts: "Res/InstallerKey.pem" beside the program unless set otherwise.
+    // The key the hall trusts: what SetPublicKeyFile set, else the deployment setting of
+    // "serverlist.ini" in the program's folder (ReadPublicKeySetting).
     static void SetPublicKeyFile(const std::string& path);
     static std::string GetPublicKeyFile();
+    // [Installer] TrustKey of "serverlist.ini" in workFolder: an absolute path as it stands, a
+    // relative one under workFolder; "Res/InstallerKey.pem" under workFolder when it is empty.
+    // The setting lives beside the program, never in AppConfig.ini: the platform replaces that
+    // file at login, and must not choose the key its own downloads are checked with.
+    static std::string ReadPublicKeySetting(const std::string& workFolder);
 };

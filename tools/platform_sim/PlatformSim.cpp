@@ -97,7 +97,7 @@ void RegisterControl(httplib::Server& server, SimState& state) {
 
 }  // namespace
 
-PlatformSim::PlatformSim() = default;
+PlatformSim::PlatformSim() : update_(std::make_unique<UpdateService>()) {}
 
 PlatformSim::~PlatformSim() { Stop(); }
 
@@ -109,6 +109,7 @@ bool PlatformSim::Start(const SimOptions& options, std::string* error) {
     return false;
   }
   if (!options.seedPath.empty() && !state_.LoadSeed(options.seedPath, error)) return false;
+  if (!update_->Init(options.update, error)) return false;
 
   server_ = std::make_unique<httplib::Server>();
   server_->set_exception_handler(
@@ -118,6 +119,7 @@ bool PlatformSim::Start(const SimOptions& options, std::string* error) {
       });
   RegisterControl(*server_, state_);
   RegisterSessionService(*server_, state_);
+  update_->Register(*server_, state_);
 #ifdef PLATFORM_SIM_HAS_USER_SERVICE
   RegisterUserService(*server_, state_);
 #endif
@@ -133,6 +135,7 @@ bool PlatformSim::Start(const SimOptions& options, std::string* error) {
     port_ = 0;
     return false;
   }
+  if (!options.update.clientVersion.empty()) update_->Offer(state_, port_, options.update.clientVersion);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // The socket already listens; wait for the loop so that Stop() cannot miss it.
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/platform_sim/SimState.h"
+#include "tools/platform_sim/UpdateService.h"
 
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@ struct SimOptions {
   std::string bind = "127.0.0.1";  // loopback only
   int port = 0;                    // 0 = pick a free one
   std::string seedPath;            // empty = no accounts
+  UpdateOptions update;            // the client update
 };
 
 class PlatformSim {
@@ -36,9 +38,11 @@ class PlatformSim {
   // "http://127.0.0.1:<port>" + path
   std::string Url(const std::string& path = "") const;
   SimState& State() { return state_; }
+  UpdateService& Update() { return *update_; }
 
  private:
   SimState state_;
+  std::unique_ptr<UpdateService> update_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;

@@ -1,5 +1,6 @@
 // platform_sim: the platform stand-in on a loopback port.
 //   platform_sim [--port N] [--port-file F] [--seed FILE] [--bind 127.0.0.1]
+//                [--client-version V] [--installer-key-file F] [--installer-log F]
 #include "tools/platform_sim/PlatformSim.h"
 
 #include <csignal>
@@ -14,7 +15,8 @@ namespace {
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: platform_sim [--port N] [--port-file F] [--seed FILE] [--bind 127.0.0.1]\n");
+               "usage: platform_sim [--port N] [--port-file F] [--seed FILE] [--bind 127.0.0.1]\n"
+               "                    [--client-version V] [--installer-key-file F] [--installer-log F]\n");
 }
 
 }  // namespace
@@ -37,6 +39,12 @@ int main(int argc, char** argv) {
       options.seedPath = value;
     } else if (arg == "--bind") {
       options.bind = value;
+    } else if (arg == "--client-version") {
+      options.update.clientVersion = value;
+    } else if (arg == "--installer-key-file") {
+      options.update.keyFile = value;
+    } else if (arg == "--installer-log") {
+      options.update.installerLog = value;
     } else {
       Usage();
       return 2;

@@ -234,22 +234,29 @@ TEST_F(DlgDownLoadTest, FinishedInstallationsLeaveTheListAndAreAnnounced) {
     LocalFileServer server;
     TestSigningKey key;
     CInstallerTrust::SetPublicKeyFile(key.PublicKeyFile());
-    const std::string installer = "#!/bin/sh\nexit 3\n";
+    const std::string installer = "#!/bin/sh\nexit 0\n";
+    const std::string failing = "#!/bin/sh\nexit 3\n";
     for (const char* path : {"/hall/VelkSetup.sh", "/apps/Design.sh"}) {
         server.Put(path, installer);
         server.Put(std::string(path) + ".sig", key.Sign(installer));
     }
+    server.Put("/apps/Broken.sh", failing);
+    server.Put("/apps/Broken.sh.sig", key.Sign(failing));
     std::unique_ptr<CPlatformEvent> ownEvents;
     if (g_pPlatformEvent == nullptr) ownEvents = std::make_unique<CPlatformEvent>();
     MessageSink plaza;
     ASSERT_TRUE(g_pPlatformEvent->AddEventWindow(&plaza));
+    g_GlobalUnits.m_bLoggedIn = 1;
 
     ASSERT_TRUE(list->AddDownLoad("栖岩大厅", server.Url("/hall/VelkSetup.sh").c_str(), 0, 0));
     ASSERT_TRUE(list->AddDownLoad("design", server.Url("/apps/Design.sh").c_str(), 3, 9));
-    ASSERT_TRUE(WaitFor([&] { return !list->IsWindowCreated(); }));
-    EXPECT_EQ(list->GetDownLoadCount(), 0);
-    EXPECT_FALSE(list->isVisible());
+    ASSERT_TRUE(list->AddDownLoad("broken", server.Url("/apps/Broken.sh").c_str(), 4, 9));
+    // An installer that fails stays in the list as failed, and is not announced.
+    ASSERT_TRUE(WaitFor([&] { return list->GetDownLoadCount() == 1 && list->GetDownLoadItem(0)->m_cbDownLoadState == DOWNLOAD_STATE_FAILED; }));
+    EXPECT_EQ(list->GetDownLoadItem(0)->m_wKindID, 4);
     ASSERT_TRUE(WaitFor([&] { return plaza.received.size() == 2; }));
+    ProcessEvents(50);
+    ASSERT_EQ(plaza.received.size(), 2u);
     std::vector<LPARAM> values;
     for (const auto& r : plaza.received) {
         EXPECT_EQ(r.type, HallEventType(WM_PLATFORM_EVENT));
@@ -258,13 +265,20 @@ TEST_F(DlgDownLoadTest, FinishedInstallationsLeaveTheListAndAreAnnounced) {
     }
     std::sort(values.begin(), values.end());
     EXPECT_EQ(values, (std::vector<LPARAM>{0, (9 << 16) | 3}));
-    // A failed installer still counts as installed, and the hall stays open.
-    EXPECT_EQ(mainWindow.closes, 0);
-
-    // The next request makes the window again.
-    ASSERT_TRUE(list->AddDownLoad("again", DeadUrl(0).c_str(), 1, 1));
     EXPECT_TRUE(list->IsWindowCreated());
-    EXPECT_EQ(list->GetDownLoadCount(), 1);
+    list->m_wSelectIndex = 0;
+    list->OnCommand(IDC_DOWNLOAD_CANCEL_ONE);
+    EXPECT_FALSE(list->IsWindowCreated());
+    ProcessEvents(20);
+    EXPECT_EQ(mainWindow.closes, 0);  // logged in: only the list goes
+
+    // Before a login the installed update of the hall empties the list, and the hall closes.
+    g_GlobalUnits.m_bLoggedIn = 0;
+    ASSERT_TRUE(list->AddDownLoad("栖岩大厅", server.Url("/hall/VelkSetup.sh").c_str(), 0, 0));
+    EXPECT_TRUE(list->IsWindowCreated());
+    ASSERT_TRUE(WaitFor([&] { return !list->IsWindowCreated(); }));
+    ASSERT_TRUE(WaitFor([&] { return mainWindow.closes == 1; }));
+    EXPECT_EQ(plaza.received.size(), 3u);
 }
 
 TEST_F(DlgDownLoadTest, RowsDroppedMidTransferOrMidInstallGetNoLaterCallsAndAnnounceNothing) {

@@ -2,6 +2,7 @@
 
 #include "hall/download/DownLoadSink.h"
 #include "hall/download/InstallerTrust.h"
+#include "common/LogFile.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,7 @@ protected:
         return WaitFor([&] { return sink->m_cbDownLoadState == state; });
     }
     std::string Folder() const { return CDownLoadSink::GetDownLoadFolder(); }
+    static std::string LogText() { return ReadFileBytes(g_LogFile.GetFileName()); }
 
     LocalFileServer server;
     TestSigningKey key;
@@ -119,23 +121,68 @@ TEST_F(DownLoadSinkTest, MissingFileFailsAndCanBeRetriedOnceItExists) {
     EXPECT_STREQ(sink->m_szDownLoadURL, url.c_str());
 }
 
-TEST_F(DownLoadSinkTest, InterruptedTransferLeavesThePartialOpenSoTheFirstRetryFailsAndTheNextWorks) {
+TEST_F(DownLoadSinkTest, RetryAfterAnInterruptedTransferStartsClean) {
     Publish("/cut/Setup.sh");
     server.Cut("/cut/Setup.sh", true);
     const std::string url = server.Url("/cut/Setup.sh");
     ASSERT_TRUE(sink->StartDownLoad("app", url.c_str(), 1, 2));
     ASSERT_TRUE(WaitState(DOWNLOAD_STATE_FAILED));
-    EXPECT_TRUE(sink->IsTargetFileOpen());
+    EXPECT_GT(sink->m_dwReceived, 0u);
+    // The half file is closed and gone.
+    EXPECT_FALSE(sink->IsTargetFileOpen());
+    EXPECT_FALSE(FileExists(Folder() + "/Setup.sh.ZPD"));
     EXPECT_FALSE(FileExists(Folder() + "/Setup.sh"));
 
     server.Cut("/cut/Setup.sh", false);
-    ASSERT_TRUE(sink->StartDownLoad("app", url.c_str(), 1, 2));
-    ASSERT_TRUE(WaitFor([&] { return sink->m_cbDownLoadState == DOWNLOAD_STATE_FAILED && !sink->IsTargetFileOpen(); }));
-    ASSERT_TRUE(sink->StartDownLoad("app", url.c_str(), 1, 2));
+    owner.states.clear();
+    ASSERT_TRUE(sink->StartDownLoad(sink->m_szName, sink->m_szDownLoadURL, sink->m_wKindID, sink->m_wServerID));
+    // Counted afresh from the first block on.
+    EXPECT_EQ(sink->m_dwReceived, 0u);
+    EXPECT_EQ(sink->m_dwFileSize, 0u);
     ASSERT_TRUE(WaitState(DOWNLOAD_STATE_INSTALLED));
+    EXPECT_EQ(owner.states, (std::vector<int>{1, 2, 3, 5}));
     EXPECT_EQ(ReadFileBytes(Folder() + "/Setup.sh"), installer);
-    // Counts go on from the failed attempts.
-    EXPECT_GT(sink->m_dwFileSize, installer.size());
+    EXPECT_EQ(sink->m_dwReceived, installer.size());
+    EXPECT_EQ(sink->m_dwFileSize, installer.size());
+}
+
+TEST_F(DownLoadSinkTest, InstallerThatExitsWithAFailureIsAFailedInstallation) {
+    for (const char* status : {"1", "7"}) {
+        installer = "#!/bin/sh\necho ran > '" + marker + "'\nexit " + status + "\n";
+        Publish("/failing/Setup.sh");
+        std::filesystem::remove(marker);
+        owner.states.clear();
+        ASSERT_TRUE(sink->StartDownLoad("栖岩大厅", server.Url("/failing/Setup.sh").c_str(), 0, 0));
+        ASSERT_TRUE(WaitFor([&] { return sink->m_cbDownLoadState == DOWNLOAD_STATE_FAILED && !owner.states.empty(); }));
+        EXPECT_EQ(ReadFileBytes(marker), "ran\n") << status;  // it did run
+        EXPECT_EQ(owner.states, (std::vector<int>{1, 2, 3, 4})) << status;
+        EXPECT_FALSE(sink->IsWatching());
+        EXPECT_NE(LogText().find("退出码" + std::string(status)), std::string::npos) << status;
+    }
+}
+
+TEST_F(DownLoadSinkTest, TrustFailuresAreLoggedWithTheFilesAndTheReason) {
+    struct Case {
+        const char* path;
+        std::string keyFile;
+        const char* reason;
+    } cases[] = {
+        {"/nokey/Setup.sh", HomeDir() + "/no-such-key.pem", "public key missing"},
+        {"/wrongsig/Setup.sh", key.PublicKeyFile(), "signature does not verify"},
+    };
+    for (const Case& c : cases) {
+        server.Put(c.path, installer);
+        server.Put(std::string(c.path) + ".sig", c.keyFile == key.PublicKeyFile() ? key.Sign("other bytes") : key.Sign(installer));
+        CInstallerTrust::SetPublicKeyFile(c.keyFile);
+        ASSERT_TRUE(sink->StartDownLoad("app", server.Url(c.path).c_str(), 1, 1));
+        ASSERT_TRUE(WaitState(DOWNLOAD_STATE_FAILED));
+        const std::string log = LogText();
+        const std::string line = log.substr(log.rfind("【"));
+        EXPECT_NE(line.find(c.reason), std::string::npos) << line;
+        EXPECT_NE(line.find(c.keyFile), std::string::npos) << line;
+        EXPECT_NE(line.find(Folder() + "/Setup.sh"), std::string::npos) << line;
+        EXPECT_FALSE(FileExists(marker));
+    }
 }
 
 TEST_F(DownLoadSinkTest, StartIsRefusedWhileConnectingDownloadingOrInstalling) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 struct TrustCase {
@@ -47,6 +49,26 @@ TEST(InstallerTrust, KeyFileDefaultsBesideTheProgramAndCanBeSet) {
     CInstallerTrust::SetPublicKeyFile("/tmp/other.pem");
     EXPECT_EQ(CInstallerTrust::GetPublicKeyFile(), "/tmp/other.pem");
     CInstallerTrust::SetPublicKeyFile("");
+}
+
+TEST(InstallerTrust, KeyFileIsADeploymentSettingOfServerListIni) {
+    const std::string work = MakeTempFolder("trust_setting");
+    struct Case {
+        const char* serverList;  // null: no file
+        std::string expected;
+    } cases[] = {
+        {nullptr, work + "/Res/InstallerKey.pem"},
+        {"[UpdateURL]\nconfigVer=\n", work + "/Res/InstallerKey.pem"},
+        {"[Installer]\nTrustKey=\n", work + "/Res/InstallerKey.pem"},
+        {"[Installer]\nTrustKey=Res/Platform.pem\n", work + "/Res/Platform.pem"},
+        {"[installer]\ntrustkey=/etc/velk/platform.pem\n", "/etc/velk/platform.pem"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(work + "/serverlist.ini");
+        if (c.serverList != nullptr) WriteFileBytes(work + "/serverlist.ini", c.serverList);
+        EXPECT_EQ(CInstallerTrust::ReadPublicKeySetting(work), c.expected) << (c.serverList ? c.serverList : "no file");
+        EXPECT_EQ(CInstallerTrust::ReadPublicKeySetting(work + "/"), c.expected);
+    }
 }
 
 }  // namespace
