@@ -10,6 +10,7 @@
 #include "hall/program/PlatformEvent.h"
 #include "hall/frame/QiyanFrame.h"
 #include "hall/program/QiyanPlazaApp.h"
+#include "hall/tree/VersionText.h"
 #include "kits/skinkit/SkinTypes.h"
 #ifdef VELK_HAVE_HALL_TREE
 #include "hall/tree/ServiceListLoader.h"
@@ -202,14 +203,16 @@ ClientUpdateKind CPlazaViewItem::CompareClientVersion(const std::string& own, co
     const std::vector<std::string> mine = SplitAtDots(own);
     const std::vector<std::string> theirs = SplitAtDots(server);
     if (mine.size() != theirs.size()) return ClientUpdateKind::Mandatory;
-    // Parts compare as byte strings: "10" is lower than "9".
-    if (mine[0] < theirs[0]) return ClientUpdateKind::Mandatory;
-    if (mine[0] != theirs[0] || mine.size() < 2) return ClientUpdateKind::None;
-    if (mine[1] < theirs[1]) return ClientUpdateKind::Mandatory;
-    if (mine[1] != theirs[1] || mine.size() < 3) return ClientUpdateKind::None;
-    if (mine[2] < theirs[2]) return ClientUpdateKind::Optional;
-    if (mine[2] != theirs[2] || mine.size() < 4) return ClientUpdateKind::None;
-    if (mine[3] < theirs[3]) return ClientUpdateKind::Optional;
+    // Parts of two dotted numbers compare as numbers ("10" above "9"); other texts byte-wise.
+    const bool numeric = CVersionText::IsDottedNumber(own) && CVersionText::IsDottedNumber(server);
+    auto part = [&](std::size_t i) { return CVersionText::ComparePart(mine[i], theirs[i], numeric); };
+    if (part(0) < 0) return ClientUpdateKind::Mandatory;
+    if (part(0) != 0 || mine.size() < 2) return ClientUpdateKind::None;
+    if (part(1) < 0) return ClientUpdateKind::Mandatory;
+    if (part(1) != 0 || mine.size() < 3) return ClientUpdateKind::None;
+    if (part(2) < 0) return ClientUpdateKind::Optional;
+    if (part(2) != 0 || mine.size() < 4) return ClientUpdateKind::None;
+    if (part(3) < 0) return ClientUpdateKind::Optional;
     return ClientUpdateKind::None;
 }
 

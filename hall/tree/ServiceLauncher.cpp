@@ -3,6 +3,7 @@
 #include "hall/tree/ListServer.h"
 #include "hall/tree/ServerListManager.h"
 #include "hall/tree/ServiceListLoader.h"
+#include "hall/tree/VersionText.h"
 #include "kits/corekit/GbkText.h"
 #include "kits/corekit/WinFileInfo.h"
 #include "kits/skinkit/SkinTypes.h"
@@ -85,9 +86,9 @@ void CServiceLauncher::OpenApplication(CListServer* pListServer) {
         return;
     }
 
-    // Versions compare as byte strings: "1.10" is below "1.9".
+    // Dotted numbers compare as numbers ("2.0" is below "10.0"), other texts byte-wise.
     if (std::strcmp(info.szLowestVersion, "0") != 0 &&
-        std::strcmp(info.szLowestVersion, info.szInstalledVersion) > 0) {
+        CVersionText::Compare(info.szLowestVersion, info.szInstalledVersion) > 0) {
         if (info.strUpdateInfo.empty())
             text = message.Format(
                           "%s：\n当前版本：%s  最新版本： %s  \n该应用程序必须升级到最新版本才可以使用，请前往芮朴软件官网（%s）下载最新版本。\n\n",
@@ -100,7 +101,7 @@ void CServiceLauncher::OpenApplication(CListServer* pListServer) {
         return;
     }
 
-    if (std::strcmp(info.szVersion, info.szInstalledVersion) > 0) {
+    if (CVersionText::Compare(info.szVersion, info.szInstalledVersion) > 0) {
         if (info.strUpdateInfo.empty())
             text = message.Format("【%s】已经更新为 %s 版本，如需使用新版本软件，请前往芮朴软件官网（%s）下载。\n",
                           info.szServerName, info.szVersion, site);

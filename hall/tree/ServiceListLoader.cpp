@@ -96,6 +96,19 @@ void CServiceListLoader::ApplyAppVersions(CServerListManager& manager, const std
         if (server == nullptr) continue;
         CopyText(server->m_ListServerInfo.szLowestVersion, version.LowestVersion);
         server->m_ListServerInfo.strUpdateInfo = version.VersionInfo;
+        // The copies under the recently used kinds start the same program: the same bound.
+        const WORD kindId = server->m_ListServerInfo.wKindID;
+        for (int i = 0; CListKind* recent = manager.EnumRecentKindItem(i); ++i) {
+            if (recent->m_ListKindInfo.wKindID != kindId) continue;
+            for (int c = 0; c < recent->GetChildCount(); ++c) {
+                CListItem* child = recent->GetChildItem(c);
+                if (child->GetItemGenre() != ITEM_GENRE_SERVER) continue;
+                auto* copy = static_cast<CListServer*>(child);
+                if (copy == server || copy->m_ListServerInfo.wServerID != server->m_ListServerInfo.wServerID) continue;
+                CopyText(copy->m_ListServerInfo.szLowestVersion, version.LowestVersion);
+                copy->m_ListServerInfo.strUpdateInfo = version.VersionInfo;
+            }
+        }
     }
 }
 

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(ClientVersionTest, PartsCompareAsTexts) {
+TEST(ClientVersionTest, PartsCompareAsNumbers) {
     struct Case {
         const char* own;
         const char* server;
@@ -47,7 +47,13 @@ TEST(ClientVersionTest, PartsCompareAsTexts) {
         {"4.0.7.0", "5.0.0.0", ClientUpdateKind::Mandatory},
         {"4.0.7.0", "4.0.7", ClientUpdateKind::Mandatory},       // part counts differ
         {"4.0.7.0", "4.0.7.0.", ClientUpdateKind::Mandatory},    // an empty part counts
-        {"4.0.9.0", "4.0.10.0", ClientUpdateKind::None},         // "10" < "9" as text
+        {"4.0.9.0", "4.0.10.0", ClientUpdateKind::Optional},     // 10 is above 9
+        {"4.0.10.0", "4.0.9.0", ClientUpdateKind::None},         // never "back" to an older hall
+        {"9.0.0.0", "10.0.0.0", ClientUpdateKind::Mandatory},
+        {"4.10.0.0", "4.9.0.0", ClientUpdateKind::None},
+        {"4.0.7.0", "4.0.07.0", ClientUpdateKind::None},         // the same number
+        {"4.0.7.a", "4.0.7.b", ClientUpdateKind::Optional},      // not dotted numbers: byte-wise
+        {"4.0.9.x", "4.0.10.x", ClientUpdateKind::None},         // "10" is below "9" as text
         {"4.0.7.0", "3.9.0.0", ClientUpdateKind::None},
         {"4.0.7.0.1", "4.0.7.0.2", ClientUpdateKind::None},      // differs after part 3 only
         {"4", "5", ClientUpdateKind::Mandatory},

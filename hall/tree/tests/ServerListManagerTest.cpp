@@ -160,8 +160,9 @@ TEST_F(ServerListManagerTest, RecentKindsFromPlayedSlots) {
     CServiceListLoader::ApplyAppVersions(m_Manager, {version, unknown});
     EXPECT_STREQ(beam->m_ListServerInfo.szLowestVersion, "1.5");
     EXPECT_EQ(beam->m_ListServerInfo.strUpdateInfo, "修正");
-    EXPECT_STREQ(copy->m_ListServerInfo.szLowestVersion, "");
-    EXPECT_EQ(copy->m_ListServerInfo.strUpdateInfo, "");
+    // The copy starts the same program, so it carries the same bound and notes.
+    EXPECT_STREQ(copy->m_ListServerInfo.szLowestVersion, "1.5");
+    EXPECT_EQ(copy->m_ListServerInfo.strUpdateInfo, "修正");
 }
 
 TEST_F(ServerListManagerTest, PlayedKindFromAnEarlierCallGetsNoCopy) {

@@ -143,7 +143,7 @@ TEST_F(ServiceLauncherTest, StartsTheInstalledFileWithoutArguments) {
     EXPECT_EQ(WaitForStart(), std::string("argc=1 cwd=") + cwd);
 }
 
-TEST_F(ServiceLauncherTest, VersionBoundsCompareAsByteStrings) {
+TEST_F(ServiceLauncherTest, VersionBoundsCompareAsDottedNumbers) {
     const struct {
         const char* installed;
         const char* offered;
@@ -152,11 +152,15 @@ TEST_F(ServiceLauncherTest, VersionBoundsCompareAsByteStrings) {
         bool starts;
     } cases[] = {
         {"0.9", "1.0", "0", "应用程序版本更新", true},     // newer offered, no lower bound
-        {"10.0", "10.0", "2.0", "应用程序版本更新", false},  // "2.0" is above "10.0" byte-wise
+        {"10.0", "10.0", "2.0", nullptr, true},              // 10.0 is above the bound 2.0
+        {"2.0", "10.0", "10.0", "应用程序版本更新", false},  // 2.0 is below the bound 10.0
         {"1.9", "1.9", "", nullptr, true},                   // no versions for this service
-        {"1.9", "1.10", "0", nullptr, true},                 // "1.10" is below "1.9"
+        {"1.9", "1.10", "0", "应用程序版本更新", true},      // 1.10 is newer than 1.9
+        {"1.10", "1.9", "0", nullptr, true},                 // and 1.9 older than 1.10
         {"2.0", "2.0", "2.0", nullptr, true},                // at the bound, nothing newer
+        {"2.0", "2.0.0", "2", nullptr, true},                // a missing part counts as 0
         {"", "1.0", "0.5", "应用程序版本更新", false},      // nothing recorded is below any bound
+        {"1.0b", "1.0a", "1.0c", "应用程序版本更新", false}, // not dotted numbers: byte order
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.installed) + " / " + c.offered + " / " + c.lowest);
@@ -318,18 +322,19 @@ TEST_F(ServiceLauncherTest, NobodyLoggedInAndServiceWithoutTarget) {
     EXPECT_TRUE(m_Host.calls.empty());
 }
 
-TEST_F(ServiceLauncherTest, RecentCopyStartsWithoutLowerBound) {
+TEST_F(ServiceLauncherTest, RecentCopyKeepsItsOriginalsLowerBound) {
     RegWriteDword(HKEY_CURRENT_USER, CServerListManager::PlayedRecordKey(0), "bAddGame", 1);
     RegWriteDword(HKEY_CURRENT_USER, CServerListManager::PlayedRecordKey(0), "GameKindID", 10);
     CListServer* app = Application("1.0", "1.0", "5.0");
     CListServer* copy = static_cast<CListServer*>(m_Manager.EnumRecentKindItem(0)->GetChildItem(0));
-    Launcher().OpenServerItem(app);
-    ASSERT_EQ(m_Shown.size(), 1u);  // the first node is bound
+    for (CListServer* node : {app, copy}) {
+        m_Shown.clear();
+        Launcher().OpenServerItem(node);
+        ASSERT_EQ(m_Shown.size(), 1u);
+        EXPECT_EQ(m_Shown[0].caption, "应用程序版本更新");
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_FALSE(Started());
-    m_Shown.clear();
-    Launcher().OpenServerItem(copy);
-    EXPECT_TRUE(m_Shown.empty());
-    EXPECT_NE(WaitForStart(), "");
 }
 
 }  // namespace
