@@ -214,7 +214,7 @@ TEST_F(TypeLibTest, DescribesTheCreatableClassAndItsCustomInterface) {
 
     const std::vector<std::pair<std::string, int>> compute = {
         {"iGlobalID", IN}, {"iFuncID", IN},        {"pInArray", IN},   {"iInLength", IN},
-        {"pOutArray", OUT}, {"pOutLength", IN | OUT}, {"pErrorCode", OUT}, {"pErrorInfo", OUT}};
+        {"pOutArray", OUT}, {"pOutLength", OUT}, {"pErrorCode", OUT}, {"pErrorInfo", OUT}};
     const std::vector<Function> expected = {
         {"ApplyResource", 12, {{"iGlobalID", IN}, {"iThreadNum", IN}, {"pErrorCode", OUT}, {"pErrorInfo", OUT}}},
         {"Compute", 16, compute},
