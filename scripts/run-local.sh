@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the hall against the platform stand-in on loopback: run-local.sh BUILD_DIR
 # The run keeps its own home folder under the build tree, so it never touches the user's own
-# settings. Log in as "demo" with the password "demo1234".
+# settings. Log in as "demo" with the password "demo1234". Each start points the run's
+# AppConfig.ini at the stand-in and keeps everything else in it (proxy settings included).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -12,24 +13,13 @@ runtime=$build/local-run/run
 mkdir -p "$runtime" && chmod 700 "$runtime"
 
 rm -f "$build/local-run/port"
-"$bin/platform_sim" --port 0 --port-file "$build/local-run/port" --seed "$root/tools/platform_sim/demo/seed.xml" &
+"$bin/platform_sim" --port 0 --port-file "$build/local-run/port" --seed "$root/tools/platform_sim/demo/seed.xml" \
+  --appconfig "$home/VelkClient/AppConfig.ini" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -s "$build/local-run/port" ] && break; sleep 0.1; done
 port=$(cat "$build/local-run/port")
 echo "platform stand-in on 127.0.0.1:$port"
-
-cat > "$home/VelkClient/AppConfig.ini" <<INI
-[PLAZA]
-HOME=http://127.0.0.1:$port/
-[ClientService]
-local=http://127.0.0.1:$port/ClientServer/ClientServerService
-[UserService]
-local=http://127.0.0.1:$port/VelkHome2/Service.asmx
-[ProfileGateway]
-UserID=velk-client
-PassWord=00000000000000000000000000000000
-INI
 
 # The desktop session's display stays reachable under the run's own home.
 export XAUTHORITY=${XAUTHORITY:-$HOME/.Xauthority}

@@ -2,6 +2,7 @@
 
 #include "tools/platform_sim/SessionService.h"
 #include "tools/platform_sim/SimSoap.h"
+#include "tools/platform_sim/WebSite.h"
 
 // Set by the build when UserService.cpp is compiled in, so a header without its source never
 // leaves the call unresolved.
@@ -97,7 +98,7 @@ void RegisterControl(httplib::Server& server, SimState& state) {
 
 }  // namespace
 
-PlatformSim::PlatformSim() : update_(std::make_unique<UpdateService>()) {}
+PlatformSim::PlatformSim() : update_(std::make_unique<UpdateService>()), web_(std::make_unique<WebSite>(state_)) {}
 
 PlatformSim::~PlatformSim() { Stop(); }
 
@@ -136,6 +137,14 @@ bool PlatformSim::Start(const SimOptions& options, std::string* error) {
     return false;
   }
   if (!options.update.clientVersion.empty()) update_->Offer(state_, port_, options.update.clientVersion);
+  if (!web_->Bind(options.bind, options.webPort, error)) {
+    server_.reset();
+    port_ = 0;
+    return false;
+  }
+  // Nothing serves yet: the seed's addresses can name both ports.
+  WebSite::ExpandAddresses(state_.seed, web_->Url(), Url());
+  web_->Start(Url());
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   // The socket already listens; wait for the loop so that Stop() cannot miss it.
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -143,6 +152,7 @@ bool PlatformSim::Start(const SimOptions& options, std::string* error) {
 }
 
 void PlatformSim::Stop() {
+  web_->Stop();
   if (server_) server_->stop();
   if (thread_.joinable()) thread_.join();
   server_.reset();

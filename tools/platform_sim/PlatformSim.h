@@ -21,7 +21,10 @@ struct SimOptions {
   int port = 0;                    // 0 = pick a free one
   std::string seedPath;            // empty = no accounts
   UpdateOptions update;            // the client update
+  int webPort = 0;                 // the web site's own port; 0 = pick a free one
 };
+
+class WebSite;
 
 class PlatformSim {
  public:
@@ -39,11 +42,14 @@ class PlatformSim {
   std::string Url(const std::string& path = "") const;
   SimState& State() { return state_; }
   UpdateService& Update() { return *update_; }
+  // The platform's web pages, on a port of their own.
+  WebSite& Web() { return *web_; }
 
  private:
   SimState state_;
   std::unique_ptr<UpdateService> update_;
   std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<WebSite> web_;
   std::thread thread_;
   int port_ = 0;
 };

@@ -1,7 +1,12 @@
 // platform_sim: the platform stand-in on a loopback port.
 //   platform_sim [--port N] [--port-file F] [--seed FILE] [--bind 127.0.0.1]
 //                [--client-version V] [--installer-key-file F] [--installer-log F]
+//                [--web-port N] [--appconfig FILE]
+// --appconfig points the keys of an AppConfig.ini that name the platform at this stand-in once
+// it listens, and keeps the rest of the file.
+#include "tools/platform_sim/IniUpdate.h"
 #include "tools/platform_sim/PlatformSim.h"
+#include "tools/platform_sim/WebSite.h"
 
 #include <csignal>
 #include <cstdio>
@@ -16,7 +21,8 @@ namespace {
 void Usage() {
   std::fprintf(stderr,
                "usage: platform_sim [--port N] [--port-file F] [--seed FILE] [--bind 127.0.0.1]\n"
-               "                    [--client-version V] [--installer-key-file F] [--installer-log F]\n");
+               "                    [--client-version V] [--installer-key-file F] [--installer-log F]\n"
+               "                    [--web-port N] [--appconfig FILE]\n");
 }
 
 }  // namespace
@@ -24,6 +30,7 @@ void Usage() {
 int main(int argc, char** argv) {
   platform_sim::SimOptions options;
   std::string portFile;
+  std::string appConfig;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) {
@@ -45,6 +52,10 @@ int main(int argc, char** argv) {
       options.update.keyFile = value;
     } else if (arg == "--installer-log") {
       options.update.installerLog = value;
+    } else if (arg == "--web-port") {
+      options.webPort = std::atoi(value.c_str());
+    } else if (arg == "--appconfig") {
+      appConfig = value;
     } else {
       Usage();
       return 2;
@@ -64,6 +75,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "platform_sim: %s\n", error.c_str());
     return 1;
   }
+  if (!appConfig.empty() && !platform_sim::UpdateIniKeys(appConfig, sim.Web().StandInKeys(), &error)) {
+    std::fprintf(stderr, "platform_sim: %s\n", error.c_str());
+    return 1;
+  }
   if (!portFile.empty()) {
     // Written whole under another name and renamed, so a reader never sees half a number.
     std::string tmp = portFile + ".tmp";
@@ -80,7 +95,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("platform_sim listening on 127.0.0.1:%d\n", sim.Port());
+  std::printf("platform_sim listening on 127.0.0.1:%d, its web pages on %s\n", sim.Port(), sim.Web().Url("/").c_str());
   std::fflush(stdout);
 
   int sig = 0;
