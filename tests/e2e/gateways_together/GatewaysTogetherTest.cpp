@@ -32,7 +32,7 @@ void Plan(platform_sim::PlatformSim& sim, const std::string& op, platform_sim::F
 }
 
 TEST(GatewaysTogether, HeadersAndFaultsOfBothServices) {
-  const std::string order = GetEnvironmentVariable("GATEWAYS_LOAD_ORDER");
+  const std::string order = GATEWAYS_LOAD_ORDER;
   ASSERT_TRUE(order == "session_first" || order == "profile_first") << order;
   // The modules write their logs into the current folder.
   ASSERT_EQ(0, chdir(GetEnvironmentVariable("HOME").c_str()));
