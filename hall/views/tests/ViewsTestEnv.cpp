@@ -89,7 +89,7 @@ bool SkinScope::Loaded() const
 
 Site::Site()
 {
-    m_Server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    m_Server.Routes().Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard<std::mutex> lock(m_Lock);
         ++m_Hits[req.path];
         m_Params[req.path] = std::multimap<std::string, std::string>(req.params.begin(), req.params.end());
@@ -100,18 +100,7 @@ Site::Site()
         }
         res.set_content(it->second, "text/html; charset=utf-8");
     });
-    // The browser keeps idle connections open; they must not hold up the server's stop.
-    m_Server.set_keep_alive_max_count(1);
-    m_Server.set_read_timeout(0, 200000);
-    m_Port = m_Server.bind_to_any_port("127.0.0.1");
-    m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
-    while (!m_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-Site::~Site()
-{
-    m_Server.stop();
-    m_Thread.join();
+    EXPECT_TRUE(m_Server.Start());
 }
 
 std::string Site::Param(const std::string& path, const std::string& key)
@@ -130,7 +119,7 @@ void Site::Page(const std::string& path, const std::string& html)
 
 std::string Site::Url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    return m_Server.Url(path);
 }
 
 int Site::Hits(const std::string& path)

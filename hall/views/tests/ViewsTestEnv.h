@@ -2,7 +2,7 @@
 // Shared pieces of the view tests: one application for the web engine, a small local site on
 // 127.0.0.1, waiting on the event loop, and the skin pack of the build.
 
-#include <httplib.h>
+#include "LoopbackHttpServer.h"
 
 #include <QPoint>
 
@@ -35,7 +35,6 @@ public:
 class Site {
 public:
     Site();
-    ~Site();
     void Page(const std::string& path, const std::string& html);
     std::string Url(const std::string& path) const;
     int Hits(const std::string& path);
@@ -43,13 +42,12 @@ public:
     std::string Param(const std::string& path, const std::string& key);
 
 private:
-    httplib::Server m_Server;
     std::mutex m_Lock;
     std::map<std::string, std::string> m_Pages;
     std::map<std::string, int> m_Hits;
     std::map<std::string, std::multimap<std::string, std::string>> m_Params;
-    int m_Port = 0;
-    std::thread m_Thread;
+    // Last, so it stops before the pages its handler reads go.
+    LoopbackHttpServer m_Server;
 };
 
 // Pointer events as a user's mouse makes them, sent to the widget (a web view's input proxy).

@@ -1,8 +1,8 @@
 #include "kits/corekit/GbkText.h"
 #include "kits/corekit/HtmlBrower.h"
+#include "LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -69,7 +69,8 @@ const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironme
 class Site {
 public:
     Site() {
-        m_Server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+        httplib::Server& routes = m_Server.Routes();
+        routes.Get("/", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(Utf8(
                 u"<html><head><title>首页</title></head><body style='margin:0'>"
                 u"<a id='two' href='/two' target='_blank' style='display:block;position:absolute;left:0;top:0;"
@@ -78,13 +79,13 @@ public:
                 u"<script>undefinedFunction();</script></body></html>"),
                 "text/html; charset=utf-8");
         });
-        m_Server.Get("/two", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/two", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><head><title>Two</title></head><body>two</body></html>", "text/html");
         });
         // Sends its headers, then nothing, until the client goes or the site stops.
-        m_Server.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("text/html", [this](std::size_t, httplib::DataSink& sink) {
-                if (m_Stop || !sink.is_writable()) {
+                if (m_Server.Stopping() || !sink.is_writable()) {
                     sink.done();
                     return true;
                 }
@@ -92,25 +93,12 @@ public:
                 return true;
             });
         });
-        // The browser keeps idle connections open; they must not hold up the server's stop.
-        m_Server.set_keep_alive_max_count(1);
-        m_Server.set_read_timeout(0, 200000);
-        m_Port = m_Server.bind_to_any_port("127.0.0.1");
-        m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
-        while (!m_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(m_Server.Start());
     }
-    ~Site() {
-        m_Stop = true;
-        m_Server.stop();
-        m_Thread.join();
-    }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+    std::string Url(const std::string& path) const { return m_Server.Url(path); }
 
 private:
-    httplib::Server m_Server;
-    std::atomic<bool> m_Stop{false};
-    int m_Port = 0;
-    std::thread m_Thread;
+    LoopbackHttpServer m_Server;
 };
 
 // A view that writes down every event it gets and can be told to cancel.
