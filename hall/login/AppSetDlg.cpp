@@ -1,9 +1,11 @@
 #include "hall/login/AppSetDlg.h"
 
+#include "common/LogFile.h"
 #include "hall/program/GlobalUnits.h"
 #include "hall/program/HallResources.h"
 #include "kits/corekit/GbkText.h"
 #include "kits/skinkit/DialogUnits.h"
+#include "kits/skinkit/SkinTypes.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -168,6 +170,21 @@ void CAppSetDlg::OnCheckUser() {
 
 void CAppSetDlg::OnOK() {
     if (!UpdateData(true)) return;
+    // A proxy that is switched on needs somewhere to go: every reader would quietly go direct.
+    if (m_bUseProxy) {
+        QLineEdit* missing = nullptr;
+        if (GbkToQString(m_strHost).trimmed().isEmpty())
+            missing = m_pHost;
+        else if (m_dwPort == 0 || m_dwPort > 65535)
+            missing = m_pPort;
+        if (missing != nullptr) {
+            CGlobalUnits::ShowMessageBox("启用代理服务器时，请填写服务器主机和端口（1-65535）！", "提示信息", MB_ICONINFORMATION, 1, 5,
+                                         this);
+            missing->setFocus();
+            missing->selectAll();
+            return;
+        }
+    }
     ProxyFields edited;
     edited.useProxy = m_bUseProxy != FALSE;
     edited.host = m_strHost;
@@ -175,7 +192,13 @@ void CAppSetDlg::OnOK() {
     edited.checkUser = m_bCheckUser != FALSE;
     edited.user = m_strUserName;
     edited.password = m_strPassword;
-    WriteProxyChanges(m_strConfigPath, m_Loaded, edited);
+    if (!WriteProxyChanges(m_strConfigPath, m_Loaded, edited)) {
+        // The settings were not (all) stored: say so and keep what was typed.
+        g_LogFile.Log("[VelkClient]代理服务器设置无法写入%s", m_strConfigPath.c_str());
+        CGlobalUnits::ShowMessageBox("代理服务器设置保存失败，请检查配置文件AppConfig.ini能否写入！", "提示信息", MB_ICONINFORMATION, 1, 5,
+                                     this);
+        return;
+    }
     done(QDialog::Accepted);
 }
 

@@ -301,7 +301,13 @@ void CDlgLoginRedo::LoadAccounts() {
     }
     // 2. The last account.
     const std::string last = HallGetProfileString(OPTION_LOGON_SECTION, "LastUserID", "");
-    if (last.empty()) return;
+    if (last.empty()) {
+        // No last login: the list holds the accounts, the box stays empty (the combo box would
+        // otherwise show its first entry).
+        m_AccountCombo->setCurrentIndex(-1);
+        m_AccountCombo->setEditText(QString());
+        return;
+    }
     const int index = FindExactString(m_AccountCombo, last.c_str());
     if (index >= 0)
         m_AccountCombo->setCurrentIndex(index);
@@ -385,9 +391,28 @@ bool CDlgLoginRedo::SaveLogonInfo() {
             RegCloseKey(key);
         }
     }
+    // A password the user did not want remembered is not kept for the next showing either:
+    // after a logout an empty password box must not log in again.
+    if (m_bRememberPassword == 0) {
+        std::memset(m_szPassword, 0, sizeof(m_szPassword));
+        m_bPasswordEdited = 0;
+    }
     // 5. The window goes until the next logout.
     DestroyWindow();
     return true;
+}
+
+void CDlgLoginRedo::ForgetLastLogin(const std::string& account) {
+    // The last login and its remembered password belong to the account that is forgotten
+    // (accounts differing only in letter case are one entry): otherwise the next start would
+    // bring both back.
+    const std::string last = HallGetProfileString(OPTION_LOGON_SECTION, "LastUserID", "");
+    if (last.empty() || QString::compare(GbkToQString(last.c_str()), GbkToQString(account.c_str()), Qt::CaseInsensitive) != 0) return;
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, HallProfileSection(OPTION_LOGON_SECTION).c_str(), &key) != ERROR_SUCCESS) return;
+    RegDeleteValue(key, "LastUserID");
+    RegDeleteValue(key, "UserPassword");
+    RegCloseKey(key);
 }
 
 int CDlgLoginRedo::RunClearAccountDialog(bool* clearSelected) {
@@ -415,6 +440,7 @@ void CDlgLoginRedo::OnClearAccount() {
             if (index >= 0) {
                 const std::string key = AccountKey(text.c_str());
                 if (!key.empty()) RegDeleteTree(HKEY_CURRENT_USER, key.c_str());
+                ForgetLastLogin(text);
                 m_AccountCombo->removeItem(index);
             }
         } else {

@@ -111,6 +111,8 @@ private:
     void ShowError(const char* text, QWidget* focus);
     void AddAccountSorted(const QString& account);
     std::string AccountKey(const char* account) const;
+    // Drops LastUserID and the section's remembered password when they are the account's.
+    void ForgetLastLogin(const std::string& account);
 
     IPlazaViewItem* m_pPlazaViewItem;
     QPointer<QDialog> m_pWindow;

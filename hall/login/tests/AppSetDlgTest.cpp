@@ -121,4 +121,64 @@ TEST_F(AppSetDlgTest, MissingFileShowsEmptyFieldsAndCancelWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
+TEST_F(AppSetDlgTest, AProxySwitchedOnNeedsAHostAndAPort) {
+    WriteFileBytes(m_Path, "[PROXY]\r\nIsUseProxy=0\r\n");
+    const std::string before = ReadFileBytes(m_Path);
+    struct Case {
+        const char16_t* host;
+        const char16_t* port;
+        bool accepted;
+    } cases[] = {
+        {u"", u"8080", false},
+        {u"   ", u"8080", false},
+        {u"proxy.local", u"0", false},
+        {u"proxy.local", u"65536", false},
+        {u"proxy.local", u"3128", true},
+    };
+    for (const Case& c : cases) {
+        auto dialog = Open();
+        m_Messages.shown.clear();
+        dialog->UseProxyBox()->click();
+        dialog->HostEdit()->setText(QString::fromUtf16(c.host));
+        dialog->PortEdit()->setText(QString::fromUtf16(c.port));
+        dialog->OnOK();
+        EXPECT_EQ(dialog->isVisible(), !c.accepted);
+        EXPECT_EQ(m_Messages.shown.size(), c.accepted ? 0u : 1u);
+        if (!c.accepted) {
+            EXPECT_EQ(ReadFileBytes(m_Path), before);
+            EXPECT_EQ(m_Messages.shown[0].caption, "提示信息");
+        }
+    }
+    EXPECT_EQ(ReadIniInt(m_Path, SECTION_PROXY, KEY_PROXY_USE), 1);
+    EXPECT_EQ(ReadIniString(m_Path, SECTION_PROXY, KEY_PROXY_HOST), "proxy.local");
+
+    // Switched off, an empty host and port 0 are fine ("不使用代理服务器请填写0").
+    WriteFileBytes(m_Path, "[PROXY]\r\nIsUseProxy=1\r\nHOST=h\r\nPORT=1\r\n");
+    auto off = Open();
+    m_Messages.shown.clear();
+    off->UseProxyBox()->click();
+    off->HostEdit()->setText(QString());
+    off->PortEdit()->setText(QStringLiteral("0"));
+    off->OnOK();
+    EXPECT_FALSE(off->isVisible());
+    EXPECT_TRUE(m_Messages.shown.empty());
+}
+
+TEST_F(AppSetDlgTest, AFailedWriteIsReportedAndTheDialogStaysOpen) {
+    // A folder where the file should be: it can be neither read nor replaced.
+    const std::string blocked = MakeTempFolder("proxy_blocked") + "/AppConfig.ini";
+    std::filesystem::create_directories(blocked);
+    CAppSetDlg dialog(blocked, nullptr);
+    dialog.show();
+    dialog.UseProxyBox()->click();
+    dialog.HostEdit()->setText(QStringLiteral("proxy.local"));
+    dialog.PortEdit()->setText(QStringLiteral("3128"));
+    dialog.OnOK();
+    EXPECT_TRUE(dialog.isVisible());
+    ASSERT_EQ(m_Messages.shown.size(), 1u);
+    EXPECT_NE(m_Messages.shown[0].text.find("保存失败"), std::string::npos);
+    EXPECT_EQ(dialog.HostEdit()->text(), QStringLiteral("proxy.local"));  // nothing typed is lost
+    EXPECT_TRUE(std::filesystem::is_directory(blocked));
+}
+
 }  // namespace

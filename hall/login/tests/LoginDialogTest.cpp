@@ -276,19 +276,28 @@ TEST_F(LoginDialogTest, LoginWithoutRememberKeepsAccountAndFaceOnly) {
     EXPECT_EQ(next.m_dwFaceID, 4u);
 }
 
-TEST_F(LoginDialogTest, TheLastPasswordStaysAfterALogoutWithoutRemember) {
+TEST_F(LoginDialogTest, AfterALogoutWithoutRememberTheLastPasswordIsGone) {
     CDlgLoginRedo dialog(&m_View);
     dialog.Create();
     Type(dialog, QStringLiteral("carol"), QStringLiteral("pw1"));
     dialog.LogonButton()->click();
     CopyCut(g_GlobalUnits.m_UserData.szAccount, "carol");
+    CopyCut(g_GlobalUnits.m_UserData.szPassword, dialog.m_szPassword);
     dialog.SaveLogonInfo();
-    // The next showing builds the window again: empty box, the password still held.
+    EXPECT_STREQ(dialog.m_szPassword, "");
+    EXPECT_STREQ(g_GlobalUnits.m_UserData.szPassword, "pw1");  // the session keeps its own copy
+    // The next showing builds the window again: an empty box does not log in.
     dialog.Create();
+    EXPECT_EQ(dialog.AccountCombo()->currentText(), QStringLiteral("carol"));
     EXPECT_TRUE(dialog.PasswordEdit()->text().isEmpty());
     dialog.LogonButton()->click();
+    EXPECT_EQ(m_View.starts, 1);
+    ASSERT_EQ(m_Messages.shown.size(), 1u);
+    EXPECT_EQ(m_Messages.shown[0].text, "登录密码不能为空，请重新输入登录密码！");
+    // Typing it again logs in.
+    dialog.PasswordEdit()->setText(QStringLiteral("pw1"));
+    dialog.LogonButton()->click();
     EXPECT_EQ(m_View.starts, 2);
-    EXPECT_STREQ(dialog.m_szPassword, "pw1");
 }
 
 TEST_F(LoginDialogTest, AccountListSkipsCaseTwinsAndEndsAtALongName) {
@@ -391,6 +400,11 @@ TEST_F(LoginDialogTest, ClearingAccounts) {
     ASSERT_EQ(dialog.AccountCombo()->count(), 1);
     EXPECT_EQ(dialog.AccountCombo()->currentText(), QStringLiteral("hank"));
 
+    // The last login was hank's: forgetting another account keeps it.
+    std::string last;
+    ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kLogonKey, "LastUserID", &last));
+    EXPECT_EQ(last, "hank");
+
     // Forget all: nothing is left for the next start.
     dialog.clearSelected = false;
     dialog.ClearButton()->click();
@@ -401,6 +415,33 @@ TEST_F(LoginDialogTest, ClearingAccounts) {
     next.Create();
     EXPECT_EQ(next.AccountCombo()->count(), 0);
     EXPECT_TRUE(next.AccountCombo()->currentText().isEmpty());
+}
+
+TEST_F(LoginDialogTest, ForgettingTheLastAccountAlsoForgetsItsLastLoginAndPassword) {
+    LogIn("gina", "pw-g", true, 1);
+    LogIn("Hank", "pw-h", true, 2);
+    {
+        TestLoginDialog dialog(&m_View);
+        dialog.Create();
+        ASSERT_EQ(dialog.AccountCombo()->currentText(), QStringLiteral("Hank"));
+        // Typed in another letter case, it is the same remembered account.
+        dialog.AccountCombo()->setEditText(QStringLiteral("HANK"));
+        dialog.ClearButton()->click();
+        EXPECT_EQ(dialog.AccountCombo()->count(), 1);
+    }
+    std::string value;
+    EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, kLogonKey, "LastUserID", &value));
+    EXPECT_FALSE(RegReadString(HKEY_CURRENT_USER, kLogonKey, "UserPassword", &value));
+    ASSERT_TRUE(RegReadString(HKEY_CURRENT_USER, kLogonKey + "\\gina", "UserPassword", &value));
+    EXPECT_FALSE(value.empty());
+
+    // The next start shows neither the forgotten account nor its password.
+    CDlgLoginRedo next(&m_View);
+    next.Create();
+    EXPECT_TRUE(next.AccountCombo()->currentText().isEmpty());
+    EXPECT_TRUE(next.PasswordEdit()->text().isEmpty());
+    EXPECT_STREQ(next.m_szPassword, "");
+    EXPECT_EQ(next.AccountCombo()->count(), 1);
 }
 
 TEST_F(LoginDialogTest, LogonWithoutTheSessionLibraryGives10055) {
