@@ -35,17 +35,11 @@
 
 typedef long long xsd__long;
 
-// Bytes carried inline as base64 text (id, type and options stay null: never an attachment).
-class xsd__base64Binary
-{
-  public:
-    unsigned char *__ptr;
-    int __size;
-    char *id;
-    char *type;
-    char *options;
-    struct soap *soap;
-};
+// Bytes carried inline as base64 text, with serializers of our own (Base64Bytes.cpp): the
+// runtime's reader decodes one character per call, which cost more than all else of a 61,440-byte
+// run together.
+#include "session_gateway/Base64Bytes.h"
+extern typedef class Base64Bytes xsd__base64Binary;
 
 enum ns3__InfoInvokeResultDefine
 {

@@ -6,10 +6,19 @@
 #include <string>
 #include <unistd.h>
 
-void DebugOutput(const char* text) {
-    if (!text) return;
+namespace {
+
+bool DebugOutputOn() {
     const char* on = std::getenv("VELK_DEBUG_OUTPUT");
-    if (!on || !*on || std::strcmp(on, "0") == 0) return;
+    return on && *on && std::strcmp(on, "0") != 0;
+}
+
+}  // namespace
+
+void DebugOutput(const char* text) {
+    // Read once: a compute passes several texts, and scanning the environment for each showed.
+    static const bool on = DebugOutputOn();
+    if (!text || !on) return;
     std::string line = "[VelkComm] ";
     line += text;
     line += '\n';

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace SessionSoap;
 using platform_sim::FaultKind;
@@ -266,6 +267,103 @@ TEST_F(WireTest, RunOutputCopyIsBoundedByContentLengthAndCapacity) {
     EXPECT_EQ(output("3", "AQID", 2).first, 2);    // more than the caller holds
     EXPECT_EQ(output("-4", "AQID", 8).first, 0);
     EXPECT_EQ(output("2", "", 8).first, 0);
+}
+
+// The base64 text of the answer as the service may write it: any padding, blanks and line
+// breaks between digits; anything else fails the call.
+TEST_F(WireTest, RunOutputBase64IsDecodedWhateverItsLayout) {
+    ns5__UserStateInfoDefine usi(true);
+    ns1__run run;
+    run.usi = &usi;
+    auto decoded = [&](const std::string& base64, std::string* bytes) {
+        AnswerNextWith("run", Answer(Response("run", "<return><c:outputByteArray><c:byteArrayLength>99999"
+                                                     "</c:byteArrayLength><c:rtByteArrayContent>" + base64 +
+                                                     "</c:rtByteArrayContent></c:outputByteArray></return>")));
+        ns1__runResponse resp;
+        const int result = soap_call___ns1__run(soap_, url_.c_str(), &run, &resp);
+        if (result == SOAP_OK) {
+            std::vector<char> out(70000);
+            bytes->assign(out.data(), CopyRunOutput(resp.return_, out.data(), static_cast<int>(out.size())));
+        }
+        ReleaseContextData(soap_);
+        return result == SOAP_OK;
+    };
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"AQID", true, "\1\2\3"}, {"AQ==", true, "\1"}, {"AQI=", true, "\1\2"}, {"AQ", true, "\1"},
+        {" A Q\r\nI D\t", true, "\1\2\3"}, {"AQIDBA==\n", true, "\1\2\3\4"}, {"", true, ""},
+        {"A", false, ""}, {"AQ*D", false, ""}, {"AQ==AQ", false, ""}, {"AQ&#65;D", false, ""}};
+    for (const Case& c : cases) {
+        std::string bytes;
+        EXPECT_EQ(decoded(c.text, &bytes), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(bytes, c.bytes) << c.text;
+    }
+    // A whole record's worth with line breaks, spread over more than one read of the socket.
+    std::string expected(61440, '\0'), text;
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>(i * 131 + (i >> 9));
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < expected.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(expected[i]) << 16) |
+                           (static_cast<unsigned char>(expected[i + 1]) << 8) | static_cast<unsigned char>(expected[i + 2]);
+        for (int shift : {18, 12, 6, 0}) text += alphabet[(v >> shift) & 63];
+        if (i % 57 == 54) text += "\r\n";
+    }
+    std::string bytes;
+    ASSERT_TRUE(decoded(text, &bytes));
+    EXPECT_EQ(bytes, expected);
+}
+
+// Sizes around the groups of three, and a whole record: the text the service receives decodes
+// (bit by bit, the slow way) to the input, and the client's reader turns it back too.
+TEST_F(WireTest, RunInputBase64RoundTripsThroughTheService) {
+    ns5__UserStateInfoDefine usi(true);
+    // The service refuses a run without a session; what matters is the text it received.
+    for (int size : {1, 2, 3, 4, 5, 61440}) {
+        std::vector<unsigned char> input(size);
+        for (int i = 0; i < size; ++i) input[i] = static_cast<unsigned char>(i * 7 + size);
+        xsd__base64Binary content;
+        soap_default_xsd__base64Binary(nullptr, &content);
+        content.__ptr = input.data();
+        content.__size = size;
+        ns6__ArrayDefine array;
+        array.byteArrayLength = size;
+        array.rtByteArrayContent = &content;
+        ns6__InputParameterDefine in;
+        in.inputByteArray = &array;
+        ns1__run run;
+        run.usi = &usi;
+        run.in = &in;
+        run.outputLength = size;
+        ns1__runResponse ran;
+        ASSERT_EQ(soap_call___ns1__run(soap_, url_.c_str(), &run, &ran), SOAP_OK);
+        ReleaseContextData(soap_);
+        const std::string body = Last().body;
+        const size_t start = body.find("<ns6:rtByteArrayContent>") + 24;
+        const std::string text = body.substr(start, body.find('<', start) - start);
+        EXPECT_EQ(text.size(), static_cast<size_t>((size + 2) / 3 * 4)) << size;
+        const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        std::vector<unsigned char> sent;
+        unsigned bits = 0, count = 0;
+        for (char c : text) {
+            if (c == '=') break;
+            bits = (bits << 6) | static_cast<unsigned>(alphabet.find(c));
+            if ((count += 6) >= 8) sent.push_back(static_cast<unsigned char>(bits >> (count -= 8)));
+        }
+        EXPECT_EQ(sent, input) << size;
+        // Read back with the client's own reader, from an answer holding the same text.
+        AnswerNextWith("run", Answer(Response("run", "<return><c:outputByteArray><c:byteArrayLength>" +
+                                                         std::to_string(size) + "</c:byteArrayLength><c:rtByteArrayContent>" +
+                                                         text + "</c:rtByteArrayContent></c:outputByteArray></return>")));
+        ASSERT_EQ(soap_call___ns1__run(soap_, url_.c_str(), &run, &ran), SOAP_OK);
+        std::vector<unsigned char> out(size);
+        ASSERT_EQ(CopyRunOutput(ran.return_, out.data(), size), size);
+        EXPECT_EQ(out, input) << size;
+        ReleaseContextData(soap_);
+    }
 }
 
 TEST(PlatformCodeTest, OnlyALeadingNonZeroNumberIsACode) {

@@ -113,6 +113,8 @@ bool PlatformSim::Start(const SimOptions& options, std::string* error) {
   if (!update_->Init(options.update, error)) return false;
 
   server_ = std::make_unique<httplib::Server>();
+  // An answer leaves at once, not after the client's delayed acknowledgement of its head.
+  server_->set_tcp_nodelay(true);
   server_->set_exception_handler(
       [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
         res.status = 500;

@@ -29,8 +29,9 @@ constexpr const char* kCodeAppliedTwice = "12109";
 constexpr const char* kCodeNoContext = "13006";
 
 std::string Escape(const std::string& text) {
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '<' || c == '>' || c == '&'; })) return text;
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 16);
   for (char c : text) {
     switch (c) {
       case '<': out += "&lt;"; break;
@@ -58,46 +59,69 @@ std::string DateTime(std::int64_t seconds) {
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string Base64Encode(const std::string& bytes) {
-  std::string out;
+  std::string out((bytes.size() + 2) / 3 * 4, '=');
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  char* o = out.data();
   std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
-                 (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
+  for (; i + 2 < bytes.size(); i += 3, o += 4) {
+    unsigned v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
+    o[0] = kAlphabet[v >> 18];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    o[2] = kAlphabet[(v >> 6) & 63];
+    o[3] = kAlphabet[v & 63];
   }
-  if (i + 1 == bytes.size()) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += "==";
-  } else if (i + 2 == bytes.size()) {
-    unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) | (static_cast<unsigned char>(bytes[i + 1]) << 8);
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += '=';
+  if (i < bytes.size()) {
+    unsigned v = (in[i] << 16) | (i + 1 < bytes.size() ? in[i + 1] << 8 : 0);
+    o[0] = kAlphabet[v >> 18];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    if (i + 1 < bytes.size()) o[2] = kAlphabet[(v >> 6) & 63];
   }
   return out;
 }
 
+// Digit values; 64 marks what the decoder skips, 255 what no base64 text holds.
+struct Base64Values {
+  unsigned char value[256];
+  Base64Values() {
+    std::fill(value, value + 256, 255);
+    for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
+    for (unsigned char c : {'=', ' ', '\n', '\r', '\t'}) value[c] = 64;
+  }
+};
+const Base64Values kValues;
+
 std::optional<std::string> Base64Decode(const std::string& text) {
-  std::string out;
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t n = 0, i = 0;
   unsigned acc = 0;
   int bits = 0;
-  for (char c : text) {
-    if (c == '=' || c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-    const char* p = std::find(kAlphabet, kAlphabet + 64, c);
-    if (p == kAlphabet + 64) return std::nullopt;
-    acc = (acc << 6) | static_cast<unsigned>(p - kAlphabet);
+  while (i < size) {
+    // Whole groups of four digits first.
+    while (bits == 0 && i + 4 <= size) {
+      const unsigned a = kValues.value[in[i]], b = kValues.value[in[i + 1]], c = kValues.value[in[i + 2]],
+                     d = kValues.value[in[i + 3]];
+      if ((a | b | c | d) >= 64) break;
+      const unsigned v = (a << 18) | (b << 12) | (c << 6) | d;
+      out[n] = static_cast<char>(v >> 16);
+      out[n + 1] = static_cast<char>(v >> 8);
+      out[n + 2] = static_cast<char>(v);
+      n += 3;
+      i += 4;
+    }
+    if (i == size) break;
+    const unsigned char v = kValues.value[in[i++]];
+    if (v == 64) continue;
+    if (v == 255) return std::nullopt;
+    acc = (acc << 6) | v;
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
+      out[n++] = static_cast<char>((acc >> bits) & 0xFF);
     }
   }
+  out.resize(n);
   return out;
 }
 
@@ -153,12 +177,15 @@ std::string InvokeReturn(const std::string& result, const std::string& code, con
 }
 
 std::string Envelope(const std::string& operation, const std::string& inner, bool withHeader) {
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+  std::string out;
+  out.reserve(inner.size() + 512);
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
   out += std::string("<S:Envelope xmlns:S=\"") + kSoap11Envelope + "\">";
   if (withHeader) out += "<S:Header/>";
-  out += "<S:Body><o:" + operation + "Response xmlns:o=\"" + kNsOps + "\" xmlns:a=\"" + kNsAuth +
-         "\" xmlns:i=\"" + kNsInvoke + "\" xmlns:c=\"" + kNsCompute + "\">" + inner + "</o:" + operation +
-         "Response></S:Body></S:Envelope>";
+  out += "<S:Body><o:" + operation + "Response xmlns:o=\"" + kNsOps + "\" xmlns:a=\"" + kNsAuth + "\" xmlns:i=\"" +
+         kNsInvoke + "\" xmlns:c=\"" + kNsCompute + "\">";
+  out += inner;
+  out += "</o:" + operation + "Response></S:Body></S:Envelope>";
   return out;
 }
 
@@ -280,13 +307,18 @@ std::string Answer(SimState& state, const SoapRequest& req, const FaultSpec& pla
     std::string output(input->rbegin(), input->rend());
     long long capacity = Child(node, "outputLength").text().as_llong();
     if (capacity >= 0 && static_cast<long long>(output.size()) > capacity) output.resize(capacity);
-    return Envelope(op, "<return><c:outputByteArray>" +
-                            Element("c:byteArrayLength", std::to_string(output.size())) +
-                            Element("c:rtByteArrayContent", Base64Encode(output)) +
-                            "</c:outputByteArray><c:serverLevelInvokeInfoDefine>" + Outcome("c", "success", "0", op) +
-                            "<c:dllErrorCode>0</c:dllErrorCode><c:dllGlobaAssignedId>" + std::to_string(gid) +
-                            "</c:dllGlobaAssignedId></c:serverLevelInvokeInfoDefine></return>",
-                    header);
+    // Built in one buffer: the text is a whole record's worth.
+    std::string inner;
+    inner.reserve(output.size() / 3 * 4 + 512);
+    inner += "<return><c:outputByteArray>";
+    inner += Element("c:byteArrayLength", std::to_string(output.size()));
+    inner += "<c:rtByteArrayContent>";
+    inner += Base64Encode(output);
+    inner += "</c:rtByteArrayContent></c:outputByteArray><c:serverLevelInvokeInfoDefine>";
+    inner += Outcome("c", "success", "0", op);
+    inner += "<c:dllErrorCode>0</c:dllErrorCode><c:dllGlobaAssignedId>" + std::to_string(gid) +
+             "</c:dllGlobaAssignedId></c:serverLevelInvokeInfoDefine></return>";
+    return Envelope(op, inner, header);
   }
   return {};
 }

@@ -9,6 +9,7 @@
 #include "tools/platform_sim/WebSite.h"
 
 #include <csignal>
+#include <malloc.h>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -28,6 +29,10 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every run answer takes buffers of about 80 KB; kept in the heap, they are not faulted in anew
+  // for each request.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
   platform_sim::SimOptions options;
   std::string portFile;
   std::string appConfig;

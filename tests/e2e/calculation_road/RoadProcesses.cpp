@@ -138,13 +138,13 @@ bool RoadProcesses::StartStandIn(std::string* error) {
     return true;
 }
 
-bool RoadProcesses::StartHall(std::string* error) {
+bool RoadProcesses::StartHall(std::string* error, const std::string& serviceUrl) {
     // The host reads its service addresses where the hall would: $HOME/<program>/AppConfig.ini.
     const std::string configFolder = GetUserProfileFolder() + "/road_hall_host";
     MakeFolders(configFolder);
     {
         std::ofstream out(configFolder + "/AppConfig.ini", std::ios::trunc);
-        out << "[ClientService]\r\nroad=" << ServiceUrl() << "\r\n";
+        out << "[ClientService]\r\nroad=" << (serviceUrl.empty() ? ServiceUrl() : serviceUrl) << "\r\n";
     }
     const std::string readyFile = m_workDir + "/hall.ready";
     unlink(readyFile.c_str());

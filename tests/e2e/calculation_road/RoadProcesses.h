@@ -33,9 +33,9 @@ public:
     ~RoadProcesses();
 
     bool StartStandIn(std::string* error);
-    // Writes the host's AppConfig.ini with the stand-in's address, starts it, waits until it
-    // serves the pipe.
-    bool StartHall(std::string* error);
+    // Writes the host's AppConfig.ini with the stand-in's address (or serviceUrl), starts it,
+    // waits until it serves the pipe.
+    bool StartHall(std::string* error, const std::string& serviceUrl = {});
     void StopHall();
     void StopStandIn();
 
