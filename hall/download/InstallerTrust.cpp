@@ -1,6 +1,7 @@
 #include "hall/download/InstallerTrust.h"
 
 #include "common/AppConfig.h"
+#include "hall/program/Globals.h"
 #include "platform/Module.h"
 
 #include <openssl/evp.h>
@@ -82,7 +83,9 @@ std::string CInstallerTrust::GetPublicKeyFile() {
         std::lock_guard<std::mutex> lock(g_KeyLock);
         if (!g_KeyFile.empty()) return g_KeyFile;
     }
-    return ReadPublicKeySetting(GetProgramFolder());
+    // The hall's work folder is its program's folder; before the start-up set it, the latter.
+    const char* work = g_GlobalUnits.m_szWorkDirectory;
+    return ReadPublicKeySetting(work[0] != '\0' ? std::string(work) : GetProgramFolder());
 }
 
 std::string CInstallerTrust::ReadPublicKeySetting(const std::string& workFolder) {

@@ -12,7 +12,7 @@ public:
                            std::string* error = nullptr);
 
     // The key the hall trusts: what SetPublicKeyFile set, else the deployment setting of
-    // "serverlist.ini" in the program's folder (ReadPublicKeySetting).
+    // "serverlist.ini" in the hall's work folder, its program's folder (ReadPublicKeySetting).
     static void SetPublicKeyFile(const std::string& path);
     static std::string GetPublicKeyFile();
     // [Installer] TrustKey of "serverlist.ini" in workFolder: an absolute path as it stands, a
