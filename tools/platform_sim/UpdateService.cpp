@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace platform_sim {
@@ -69,7 +70,8 @@ bool UpdateService::Init(const UpdateOptions& options, std::string* error) {
     return false;
   }
   publicPem_ = PublicPem(keys_->trusted.get());
-  installerLog_ = options.installerLog;
+  // The installer runs in some other folder: a relative name would land there.
+  installerLog_ = options.installerLog.empty() ? std::string() : std::filesystem::absolute(options.installerLog).string();
   if (!options.keyFile.empty()) {
     // Written whole under another name and renamed, so a reader never sees half a key.
     const std::string tmp = options.keyFile + ".tmp";
