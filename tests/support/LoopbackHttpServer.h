@@ -20,6 +20,7 @@ public:
     // Binds and serves; returns once the server accepts. False when no port could be bound.
     bool Start();
     std::string Url(const std::string& path) const;
+    int Port() const { return m_Port; }
     // Set once the server begins to stop: a response that streams forever ends on it.
     bool Stopping() const { return m_Stopping; }
 

@@ -1,9 +1,9 @@
 #include "kits/fetchkit/DownLoad.h"
 
 #include "common/interfaces/DownLoadSink.h"
+#include "LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,17 +67,18 @@ std::string Pattern(std::size_t size) {
 class Site {
 public:
     Site() : file(Pattern(200000)) {
-        m_Server.Get("/files/setup.bin", [this](const httplib::Request&, httplib::Response& res) {
+        httplib::Server& routes = m_Server.Routes();
+        routes.Get("/files/setup.bin", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(file, "application/octet-stream");
         });
-        m_Server.Get("/cfg/ver.ini", [](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/cfg/ver.ini", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("[version]\nAppConfigVer=abc\n", "text/plain");
         });
-        m_Server.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
+        routes.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "text/plain"); });
         // Trickles data for a long while, until the client goes away.
-        m_Server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+        routes.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             res.set_chunked_content_provider("application/octet-stream", [this](std::size_t offset, httplib::DataSink& sink) {
-                if (m_Stop || offset >= 4 * 1024 * 1024) {
+                if (m_Server.Stopping() || offset >= 4 * 1024 * 1024) {
                     sink.done();
                     return true;
                 }
@@ -86,26 +87,14 @@ public:
                 return sink.write(block.data(), block.size());
             });
         });
-        m_Server.set_keep_alive_max_count(1);  // no idle connections to hold up the stop
-        m_Port = m_Server.bind_to_any_port("127.0.0.1");
-        m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
-        while (!m_Server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(m_Server.Start());
     }
-    ~Site() {
-        m_Stop = true;
-        m_Server.stop();
-        m_Thread.join();
-    }
-    int Port() const { return m_Port; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_Port) + path; }
+    std::string Url(const std::string& path) const { return m_Server.Url(path); }
 
     const std::string file;
 
 private:
-    httplib::Server m_Server;
-    std::atomic<bool> m_Stop{false};
-    int m_Port = 0;
-    std::thread m_Thread;
+    LoopbackHttpServer m_Server;
 };
 
 std::string Base64(const std::string& in) {

@@ -18,8 +18,8 @@ TEST(LoopbackHttpServer, ServesItsRoutesOnLoopback) {
     const std::string url = server.Url("/page");
     ASSERT_EQ(0u, url.rfind("http://127.0.0.1:", 0)) << url;
 
-    const std::string port = url.substr(17, url.find('/', 17) - 17);
-    httplib::Client client("127.0.0.1", std::stoi(port));
+    EXPECT_EQ("http://127.0.0.1:" + std::to_string(server.Port()) + "/page", url);
+    httplib::Client client("127.0.0.1", server.Port());
     auto res = client.Get("/page");
     ASSERT_TRUE(res);
     EXPECT_EQ(200, res->status);
@@ -45,8 +45,7 @@ TEST(LoopbackHttpServer, StopsWhileAResponseStreamsForever) {
         });
     });
     ASSERT_TRUE(server->Start());
-    const std::string url = server->Url("/");
-    const int port = std::stoi(url.substr(17, url.find('/', 17) - 17));
+    const int port = server->Port();
     std::thread client([port] {
         httplib::Client c("127.0.0.1", port);
         c.set_read_timeout(30, 0);
