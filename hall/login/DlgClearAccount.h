@@ -2,6 +2,7 @@
 // Asks whether to forget the selected account or every remembered account.
 
 #include "kits/skinkit/SkinDialogEx.h"
+#include "kits/skinkit/SkinFrameImages.h"
 #include "kits/skinkit/SkinTypes.h"
 
 #include <QIcon>
@@ -23,9 +24,15 @@ public:
     BYTE m_bClearSelected = 1;  // 1: the selected account, 0: all of them
 
 protected:
+    // With the skin's frame images: the frame, the title image and text, the icon; without
+    // them the skinned dialog's own painting.
+    void paintEvent(QPaintEvent* event) override;
     void DrawClientArea(QPainter* pDC, const QRect& area) override;
 
 private:
+    void DrawIcon(QPainter* pDC) const;
+
+    CSkinFrameImages m_FrameImages;
     QIcon m_hIcon;
     QRadioButton* m_pRadioSelected = nullptr;
     QRadioButton* m_pRadioAll = nullptr;

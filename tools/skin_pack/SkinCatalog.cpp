@@ -20,7 +20,11 @@ using Draw = std::function<QImage(double scale)>;
 class Builder {
 public:
     void Add(const QString& path, QImage image, bool inPack = true, bool indexed = false) {
-        m_Entries[path] = CSkinCatalog::Entry{path, std::move(image), inPack, indexed};
+        m_Entries[path] = CSkinCatalog::Entry{path, std::move(image), inPack, indexed, false};
+    }
+    // A file that the build places under the program's Res folder as it is.
+    void AddLoose(const QString& path, QImage image) {
+        m_Entries[path] = CSkinCatalog::Entry{path, std::move(image), false, false, true};
     }
     // The plain name and its "_125", "_150" and "_200" variants.
     void AddDpi(const QString& path, const Draw& draw) {
@@ -456,6 +460,86 @@ QImage AppIcon(int size) {
     return image;
 }
 
+// ---- skinned dialog frame -------------------------------------------------------------------
+
+// The frame of skinned dialogs: a title band of kFrameBand pixels with rounded top corners, thin
+// side and bottom edges; corners are drawn in their own size, edges stretched.
+constexpr int kFrameBand = 34;
+constexpr int kFrameCorner = 40;
+constexpr int kFrameEdge = 3;
+
+QImage FrameTop(int width, bool left, bool right) {
+    QImage image(width, kFrameBand, QImage::Format_RGB32);
+    QPainter p(&image);
+    HeaderBand(p, image.rect());
+    p.fillRect(QRect(0, kFrameBand - 1, width, 1), kAccent);
+    if (left) p.fillRect(QRect(0, 0, 1, kFrameBand), kHeaderBottom);
+    if (right) p.fillRect(QRect(width - 1, 0, 1, kFrameBand), kHeaderBottom);
+    p.end();
+    if (left || right) {
+        // Only the outer corner of a corner piece is cut round.
+        QImage cut = image.copy();
+        KeyCorners(cut, 4);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                if (!left) cut.setPixel(x, y, image.pixel(x, y));
+                if (!right) cut.setPixel(width - 1 - x, y, image.pixel(width - 1 - x, y));
+            }
+        }
+        for (int y = kFrameBand - 4; y < kFrameBand; ++y) {
+            for (int x = 0; x < width; ++x) cut.setPixel(x, y, image.pixel(x, y));
+        }
+        return cut;
+    }
+    return image;
+}
+
+// A side or bottom edge: the outer line dark, then the body's colour.
+QImage FrameEdge(int width, int height, bool vertical, bool outerFirst) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(kBack);
+    QPainter p(&image);
+    const QRect outer = vertical ? QRect(outerFirst ? 0 : width - 1, 0, 1, height)
+                                 : QRect(0, outerFirst ? 0 : height - 1, width, 1);
+    p.fillRect(outer, kHeaderBottom);
+    return image;
+}
+
+// The bottom corners: the bottom edge with the side's outer line.
+QImage FrameBottomCorner(bool left) {
+    QImage image = FrameEdge(kFrameEdge * 3, kFrameEdge, false, false);
+    QPainter p(&image);
+    p.fillRect(QRect(left ? 0 : image.width() - 1, 0, 1, kFrameEdge), kHeaderBottom);
+    return image;
+}
+
+QImage FrameTitle() {
+    QImage image = AlphaCanvas(24, 20);
+    QPainter p(&image);
+    p.drawImage(QPoint(2, 0), Logo(20));
+    return image;
+}
+
+// The information sign of the hall's small dialogs: a blue disc with a white "i".
+QImage InformationIcon(int size) {
+    QImage image = AlphaCanvas(size, size);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(1, 1, size - 2, size - 2);
+    QRadialGradient g(disc.center() - QPointF(size / 6.0, size / 6.0), size * 0.7);
+    g.setColorAt(0, QColor(120, 196, 245));
+    g.setColorAt(1, kAccentDark);
+    p.setPen(QPen(QColor(20, 82, 140), 1));
+    p.setBrush(g);
+    p.drawEllipse(disc);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const double s = size / 32.0;
+    p.drawEllipse(QPointF(size / 2.0, 9 * s), 2.6 * s, 2.6 * s);
+    p.drawRoundedRect(QRectF(size / 2.0 - 2.4 * s, 13.5 * s, 4.8 * s, 12 * s), 1.2 * s, 1.2 * s);
+    return image;
+}
+
 }  // namespace
 
 const std::vector<std::pair<QString, double>>& CSkinCatalog::DpiVariants() {
@@ -763,6 +847,19 @@ std::vector<CSkinCatalog::Entry> CSkinCatalog::Build() {
     b.Add(F + "btCancelDownloadAll.bmp", PushButton(72, 24, QString::fromUtf16(u"全部取消"), false));
     b.Add(F + "btDownloadRetry.bmp", PushButton(72, 24, QString::fromUtf16(u"重新下载"), true));
     b.Add(F + "DlgDownloadclose.bmp", CaptionButton(24, 20, Glyph::Close, true, 1.0));
+
+    // The frame and title image of skinned dialogs.
+    b.Add(F + "SkinDlgTL.bmp", FrameTop(kFrameCorner, true, false));
+    b.Add(F + "SkinDlgTM.bmp", FrameTop(8, false, false));
+    b.Add(F + "SkinDlgTR.bmp", FrameTop(kFrameCorner, false, true));
+    b.Add(F + "SkinDlgML.bmp", FrameEdge(kFrameEdge, 8, true, true));
+    b.Add(F + "SkinDlgMR.bmp", FrameEdge(kFrameEdge, 8, true, false));
+    b.Add(F + "SkinDlgBL.bmp", FrameBottomCorner(true));
+    b.Add(F + "SkinDlgBM.bmp", FrameEdge(8, kFrameEdge, false, false));
+    b.Add(F + "SkinDlgBR.bmp", FrameBottomCorner(false));
+    b.Add(F + "SkinDlgTitle.png", FrameTitle());
+    // Icons the hall loads as files of their own.
+    b.AddLoose(QStringLiteral("Res/MessageBox/Information.ico"), InformationIcon(32));
 
     // The program's own resources.
     const QString R = QStringLiteral("res/");

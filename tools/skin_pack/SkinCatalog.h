@@ -14,6 +14,7 @@ public:
         QImage image;
         bool inPack = true;  // false: a resource of the program, not of Frame.dat
         bool indexed = false;  // written as an 8-bit palette bitmap
+        bool loose = false;    // a file of its own ("Res/MessageBox/..."), in neither resource list
     };
 
     // Draws every image; paths are unique and sorted.

@@ -1,5 +1,6 @@
 // Draws every skin image and writes them with the two resource lists that the build packs:
 // Frame.qrc (the skin pack, Frame.dat) and HallRes.qrc (the program's bitmaps, icon, cursor).
+// Files under Res/ (the hall's loose icons) are copied beside Frame.dat as they are.
 //
 //   velk_skin_pack OUTPUT_FOLDER
 
@@ -77,9 +78,11 @@ QByteArray Encode(const CSkinCatalog::Entry& entry) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     const bool bmp = entry.path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive);
+    const bool ico = entry.path.endsWith(QStringLiteral(".ico"), Qt::CaseInsensitive);
     QImage image = entry.image;
     if (bmp) image = entry.indexed ? ToIndexed8(image) : image.convertToFormat(QImage::Format_RGB32);
-    QImageWriter writer(&buffer, bmp ? "BMP" : "PNG");
+    if (ico) image = image.convertToFormat(QImage::Format_ARGB32);
+    QImageWriter writer(&buffer, bmp ? "BMP" : (ico ? "ICO" : "PNG"));
     if (!writer.write(image)) return QByteArray();
     return bytes;
 }
@@ -87,7 +90,7 @@ QByteArray Encode(const CSkinCatalog::Entry& entry) {
 QByteArray Qrc(const std::vector<CSkinCatalog::Entry>& entries, bool pack) {
     QByteArray xml = "<!DOCTYPE RCC>\n<RCC version=\"1.0\">\n<qresource prefix=\"/\">\n";
     for (const auto& entry : entries) {
-        if (entry.inPack != pack) continue;
+        if (entry.loose || entry.inPack != pack) continue;
         xml += "  <file>" + entry.path.toUtf8() + "</file>\n";
     }
     xml += "</qresource>\n</RCC>\n";

@@ -9,7 +9,9 @@
 #include "hall/program/HallProfile.h"
 #include "hall/plaza/PlazaViewItem.h"
 #include "kits/corekit/GbkText.h"
+#include "kits/sharekit/ResData.h"
 #include "kits/skinkit/SkinTypes.h"
+#include "kits/skinkit/SkinWndObject.h"
 #include "platform/Registry.h"
 
 #include <QCheckBox>
@@ -188,6 +190,42 @@ TEST_F(LoginDialogTest, ClearAccountDialogAsksForOneOrAll) {
     EXPECT_EQ(dialog.m_bClearSelected, 0);
     dialog.SelectedRadio()->click();
     EXPECT_EQ(dialog.m_bClearSelected, 1);
+}
+
+TEST_F(LoginDialogTest, ClearAccountDialogPaintsTheSkinsFrameTitleAndIcon) {
+    const QImage icon(QString::fromStdString(BinDir() + "/Res/MessageBox/Information.ico"));
+    ASSERT_EQ(icon.size(), QSize(32, 32));
+    CResData pack;
+    ASSERT_TRUE(pack.LoadResFromData(BinDir() + "/Res/Frame.dat"));
+    char savedWork[sizeof(g_GlobalUnits.m_szWorkDirectory)];
+    std::memcpy(savedWork, g_GlobalUnits.m_szWorkDirectory, sizeof(savedWork));
+    std::snprintf(g_GlobalUnits.m_szWorkDirectory, sizeof(savedWork), "%s", BinDir().c_str());
+    for (bool skinned : {true, false}) {
+        SCOPED_TRACE(skinned ? "with the skin" : "without the skin");
+        CSkinWndObject::SetResData(skinned ? &pack : nullptr);
+        CDlgClearAccount dialog;
+        ASSERT_TRUE(dialog.Create());
+        const QImage shot = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int w = shot.width(), h = shot.height();
+        // The icon at (20, 50): its blue disc left of the white sign.
+        const QColor disc = shot.pixelColor(24, 66);
+        EXPECT_GT(disc.blue(), disc.red() + 60) << disc.name().toStdString();
+        if (!skinned) continue;
+        // The title band of the frame, the bottom edge's outer line, the white body.
+        const QColor band = shot.pixelColor(w / 2, 3);
+        EXPECT_LT(band.red(), 120);
+        EXPECT_EQ(shot.pixelColor(w / 2, h - 1), QColor(25, 62, 104));
+        EXPECT_EQ(shot.pixelColor(8, h - 8), QColor(Qt::white));
+        // The caption's text in near-white inside (35, 7)-(width - 45, 27).
+        int light = 0;
+        for (int y = 7; y < 27; ++y)
+            for (int x = 35; x < w - 45; ++x) light += qGray(shot.pixel(x, y)) > 150 ? 1 : 0;
+        EXPECT_GT(light, 20);
+        // The title image at (3, 7) is the hall's mark, not the plain band.
+        EXPECT_NE(shot.pixelColor(14, 17), shot.pixelColor(w / 2, 17));
+    }
+    CSkinWndObject::SetResData(nullptr);
+    std::memcpy(g_GlobalUnits.m_szWorkDirectory, savedWork, sizeof(savedWork));
 }
 
 TEST_F(LoginDialogTest, EnterLogsInAndEscapeCloses) {
