@@ -15,6 +15,7 @@ packages=(
   mingw-w64-tools
   fonts-arphic-uming fonts-wqy-microhei
   xvfb xauth
+  libxcb1-dev libxcb-xtest0-dev
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "common/AppConfig.h"
 #include "hall/frame/AboutDlg.h"
+#include "hall/login/DlgLoginRedo.h"
 #include "hall/program/Globals.h"
 #include "hall/program/HallResources.h"
 #include "kits/sharekit/ResData.h"
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -50,6 +52,16 @@ constexpr int HTBOTTOM = 15, HTBOTTOMLEFT = 16, HTBOTTOMRIGHT = 17;
 CQiyanFrame::PopupTracker& Tracker() {
     static CQiyanFrame::PopupTracker tracker;
     return tracker;
+}
+
+std::function<bool()>& TrayProbe() {
+    static std::function<bool()> probe;
+    return probe;
+}
+
+CQiyanFrame::UserSettingsMaker& SettingsMaker() {
+    static CQiyanFrame::UserSettingsMaker maker;
+    return maker;
 }
 
 QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
@@ -89,6 +101,7 @@ CQiyanFrame::CQiyanFrame() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHi
 }
 
 CQiyanFrame::~CQiyanFrame() {
+    if (m_bHotKeyRegistered) g_GlobalUnits.UnregisterHotKey();
     FreePopupMenu();
     DeleteTrayIcon();
     if (g_pMainFrame == this) g_pMainFrame = nullptr;
@@ -96,6 +109,8 @@ CQiyanFrame::~CQiyanFrame() {
 
 void CQiyanFrame::SetFrameLinks(FrameLinks links) { m_Links = std::move(links); }
 void CQiyanFrame::SetPopupTracker(PopupTracker tracker) { Tracker() = std::move(tracker); }
+void CQiyanFrame::SetUserSettingsMaker(UserSettingsMaker maker) { SettingsMaker() = std::move(maker); }
+void CQiyanFrame::SetTrayProbe(std::function<bool()> probe) { TrayProbe() = std::move(probe); }
 
 QRect CQiyanFrame::TabRect(int index) {
     return QRect(QPoint(290 + 101 * index, 20), QPoint(357 + 101 * index - 1, 87 - 1));
@@ -121,6 +136,8 @@ bool CQiyanFrame::OnCreate() {
     m_bSkipNormalRect = true;
     setWindowTitle(Gbk(kProductName));
     m_PlazaViewItem.OnInitDialog();
+    if (SettingsMaker()) m_pUserInfoSetDlg = SettingsMaker()(*this);
+    if (m_pUserInfoSetDlg != nullptr && m_pUserInfoSetDlg->GetDialog() != nullptr) m_pUserInfoSetDlg->GetDialog()->hide();
     m_pAboutDlg = new CAboutDlg(this);
     m_pAboutDlg->OnInitDialog();
     m_pAboutDlg->hide();
@@ -245,9 +262,23 @@ CSkinButton* CQiyanFrame::Button(WORD id) const {
 }
 
 void CQiyanFrame::BringToFront() {
-    if (isMinimized()) showNormal();
-    activateWindow();
-    raise();
+    // What the user last worked in: a box over everything, the frame of a session, or the
+    // login dialog while nobody is logged in.
+    QWidget* target = QApplication::activeModalWidget();
+    if (target == nullptr && (g_GlobalUnits.IsLoggedIn() || isVisible())) {
+        ShowNormalForeground();
+        return;
+    }
+    if (target == nullptr) {
+        CDlgLoginRedo* login = m_PlazaViewItem.GetLoginDialog();
+        QWidget* window = login != nullptr && login->HasWindow() ? login->GetWindow() : nullptr;
+        if (window != nullptr && window->isVisible()) target = window;
+    }
+    if (target == nullptr) return;
+    if (target->isMinimized()) target->showNormal();
+    target->raise();
+    target->activateWindow();
+    if (QWindow* handle = target->windowHandle()) handle->requestActivate();
 }
 
 // ---- size and place -------------------------------------------------------------------------
@@ -467,7 +498,15 @@ void CQiyanFrame::OpenFenwoldTab() { OpenTab(4); }
 void CQiyanFrame::OpenHelpTab() { OpenTab(5); }
 
 void CQiyanFrame::ShowUserSettings() {
-    if (m_Links.showUserSettings) m_Links.showUserSettings();
+    QDialog* dialog = m_pUserInfoSetDlg != nullptr ? m_pUserInfoSetDlg->GetDialog() : nullptr;
+    if (dialog == nullptr) return;
+    if (!dialog->isVisible()) {
+        dialog->move(frameGeometry().center() - dialog->rect().center());
+        dialog->show();
+        dialog->activateWindow();
+    }
+    dialog->raise();
+    if (QWindow* window = dialog->windowHandle()) window->requestActivate();
 }
 
 const char* CQiyanFrame::CommandText(UINT id) {
@@ -529,8 +568,14 @@ void CQiyanFrame::OnBtnUserMenu() {
 
 void CQiyanFrame::ShowNormalForeground() {
     showNormal();
-    activateWindow();
     raise();
+    activateWindow();
+    if (QWindow* handle = windowHandle()) handle->requestActivate();
+}
+
+bool CQiyanFrame::HasTray() const {
+    if (TrayProbe()) return TrayProbe()();
+    return m_pTrayIcon != nullptr && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool CQiyanFrame::OnCommand(WPARAM wParam, LPARAM) {
@@ -562,27 +607,20 @@ LRESULT CQiyanFrame::OnTrayNotify(WPARAM, LPARAM lParam) {
 
 LRESULT CQiyanFrame::OnHotKey(WPARAM id, LPARAM) {
     if (id != IDH_SHOW_HALL) return 0;
-    if (isVisible()) {
+    // A frame minimized to the task bar counts as put away: the key brings it back.
+    if (isVisible() && !isMinimized()) {
         showMinimized();
-        hide();
+        if (HasTray()) hide();
     } else {
-        showNormal();
-        activateWindow();
-        raise();
+        ShowNormalForeground();
     }
     return 0;
 }
 
 bool CQiyanFrame::RegisterHotKey(WORD hotKey) {
-    // A system-wide key needs an X11 key grab; other sessions go without it.
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        g_LogFile.Log("[VelkClient]当前会话没有X11，热键0x%04X未注册", hotKey);
-        m_bHotKeyRegistered = false;
-        return false;
-    }
-    g_LogFile.Log("[VelkClient]热键0x%04X未注册：没有可用的X11按键抓取", hotKey);
-    m_bHotKeyRegistered = false;
-    return false;
+    // A system-wide key needs X11; other sessions go without it (logged).
+    m_bHotKeyRegistered = g_GlobalUnits.RegisterHotKey(this, IDH_SHOW_HALL, hotKey);
+    return m_bHotKeyRegistered;
 }
 
 // ---- tray and close -------------------------------------------------------------------------
@@ -651,12 +689,10 @@ void CQiyanFrame::OnSwitchAccount() {
     g_nDockSide = DOCK_NONE;
     m_bSkipNormalRect = true;
     hide();
-    if (m_Links.showLoginDialog) {
-        m_Links.showLoginDialog();
-    } else {
-        m_PlazaViewItem.SetReloginFlag();
-        m_PlazaViewItem.ShowLoginDialog();
-    }
+    // The flag keeps the login dialog from logging straight back into the same account.
+    m_PlazaViewItem.SetReloginFlag();
+    if (m_Links.showLoginDialog) m_Links.showLoginDialog();
+    else m_PlazaViewItem.ShowLoginDialog();
     m_bSkipCloseConfirm = true;
     g_GlobalOption.m_bAutoLogin = 0;
 }
@@ -823,8 +859,9 @@ void CQiyanFrame::changeEvent(QEvent* event) {
     if (event->type() != QEvent::WindowStateChange) return;
     auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if (isMinimized()) {
-        // A minimized hall lives on in the tray.
-        QMetaObject::invokeMethod(this, [this] { if (isMinimized()) hide(); }, Qt::QueuedConnection);
+        // A minimized hall lives on in the tray; without one it stays on the task bar, so it
+        // can always be brought back.
+        if (HasTray()) QMetaObject::invokeMethod(this, [this] { if (isMinimized()) hide(); }, Qt::QueuedConnection);
     } else if (windowState() & Qt::WindowMaximized) {
         // The system's maximized state is never used: the frame covers the work area itself.
         setWindowState(windowState() & ~Qt::WindowMaximized);
@@ -838,6 +875,10 @@ bool CQiyanFrame::event(QEvent* event) {
     if (event->type() == kCommandEventType) {
         auto* message = static_cast<CHallMessageEvent*>(event);
         OnCommand(message->m_wParam, message->m_lParam);
+        return true;
+    }
+    if (event->type() == kHotKeyEventType) {
+        OnHotKey(static_cast<CHallMessageEvent*>(event)->m_wParam, 0);
         return true;
     }
     if (event->type() == HallEventType(WM_TRAY_NOTIFY)) {

@@ -5,6 +5,7 @@
 // It also owns the tray icon, the hot key, the three view modes and the mini frame's docking.
 
 #include "hall/frame/FrameDock.h"
+#include "hall/frame/IUserSettingsDialog.h"
 #include "hall/program/HallMessages.h"
 #include "hall/plaza/PlazaViewItem.h"
 #include "kits/skinkit/PngImage.h"
@@ -53,7 +54,6 @@ public:
         std::function<void(const std::string& url, int flag)> navigateWebPage;  // plaza view
         std::function<void()> closeAllViewItem;                                  // control bar
         std::function<void()> exitHall;                                          // button 1002
-        std::function<void()> showUserSettings;                                  // profile dialog
         std::function<int()> treeWidth;                // the service tree window's width
         std::function<int()> treeRight;                // its right edge in frame coordinates
         std::function<int()> controlBarLeft;           // the control bar's left edge
@@ -64,13 +64,19 @@ public:
     // Shows a popup menu at a screen point and returns the chosen command (0: none). Tests
     // replace it; the default tracks the menu modally.
     using PopupTracker = std::function<UINT(CMenuEx& menu, const QPoint& at)>;
+    // Makes the frame's profile dialog (hidden, under the frame) when the frame is created.
+    using UserSettingsMaker = std::function<std::unique_ptr<IUserSettingsDialog>(CQiyanFrame& frame)>;
+    static void SetUserSettingsMaker(UserSettingsMaker maker);
+    // Whether the desktop shows tray icons; tests replace it (empty: ask the desktop).
+    static void SetTrayProbe(std::function<bool()> probe);
 
     CQiyanFrame();
     ~CQiyanFrame() override;
 
     // Builds the plaza view (which shows the login dialog), the skin, the tray icon, the hot key.
     bool OnCreate();
-    // A second start asks the running hall to come forward.
+    // A second start asks the running hall to come forward: the frame of a session, or the
+    // login dialog while nobody is logged in, restored, on top and active.
     void BringToFront();
 
     void SetFrameLinks(FrameLinks links);
@@ -128,6 +134,8 @@ public:
     static const char* CommandText(UINT id);
 
     bool IsTrayIconAdded() const { return m_pTrayIcon != nullptr; }
+    // A tray icon that the desktop shows: a minimized frame can hide behind it.
+    bool HasTray() const;
     bool IsHotKeyRegistered() const { return m_bHotKeyRegistered; }
     bool IsTopmost() const { return m_bTopmost; }
     bool IsDockTimerActive() const { return m_nDockTimer != 0; }
@@ -140,6 +148,8 @@ public:
     bool m_bSkipCloseConfirm = false;
     CPlazaViewItem m_PlazaViewItem;
     CAboutDlg* m_pAboutDlg = nullptr;
+    // The personal profile dialog; null when the program made none.
+    std::unique_ptr<IUserSettingsDialog> m_pUserInfoSetDlg;
     bool m_bMaximized = false;
     QRect m_rcNormal;
     QRect m_rcTabButton[6];

@@ -274,7 +274,8 @@ LRESULT CPlazaViewItem::OnUserInfoResult(WPARAM wParam, LPARAM) {
     const char* account = m_pDlgLogin != nullptr ? m_pDlgLogin->m_szAccount : "";
     const char* password = m_pDlgLogin != nullptr ? m_pDlgLogin->m_szPassword : "";
     if (info->Account.empty()) info->Account = account;
-    // The profile dialog of the frame takes the record once it exists.
+    if (auto* frame = dynamic_cast<CQiyanFrame*>(parentWidget()); frame != nullptr && frame->m_pUserInfoSetDlg != nullptr)
+        frame->m_pUserInfoSetDlg->SetUserInfo(info);
     tagHallUserData& user = g_GlobalUnits.m_UserData;
     user.wFaceID = static_cast<WORD>(std::atoi(info->ImageID.c_str()));
     user.cbGender = static_cast<BYTE>(std::atoi(info->Sex.c_str()));
@@ -320,9 +321,11 @@ LRESULT CPlazaViewItem::OnAppVersionsResult(WPARAM wParam, LPARAM) {
     g_GlobalUnits.SetHomeURL(home.c_str());
     g_GlobalUnits.SetLoggedIn(true);
     m_bLoggedOn = 1;
+    auto* frame = dynamic_cast<CQiyanFrame*>(window());
+    // A new session asks again before it is closed, whatever ended the one before.
+    if (frame != nullptr) frame->m_bSkipCloseConfirm = false;
     if (m_pDlgLogin != nullptr) m_pDlgLogin->SaveLogonInfo();
     g_hLogonEvent.Set();
-    auto* frame = dynamic_cast<CQiyanFrame*>(window());
     m_HeartbeatThread->StartHeartbeatThread(this, frame != nullptr ? &frame->m_bExitHeartbeat : nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     g_GlobalAttemper.HideStatus(this);

@@ -1,6 +1,7 @@
 #include "hall/profile/UserInfoSetDlg.h"
 
 #include "common/AppConfig.h"
+#include "hall/frame/QiyanFrame.h"
 #include "hall/program/GlobalUnits.h"
 #include "hall/program/Globals.h"
 #include "hall/program/HallMessages.h"
@@ -90,6 +91,15 @@ CUserInfoSetDlg::CUserInfoSetDlg(QWidget* parent)
 }
 
 CUserInfoSetDlg::~CUserInfoSetDlg() = default;
+
+void CUserInfoSetDlg::Install() {
+    CQiyanFrame::SetUserSettingsMaker([](CQiyanFrame& frame) -> std::unique_ptr<IUserSettingsDialog> {
+        auto dialog = std::make_unique<CUserInfoSetDlg>(&frame);
+        dialog->Create();
+        dialog->SetUserInfoChangedCallback([&frame] { frame.InvalidateUserInfo(); });
+        return dialog;
+    });
+}
 
 QWidget* CUserInfoSetDlg::GetControl(int nControlID) {
     switch (nControlID) {

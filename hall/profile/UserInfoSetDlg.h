@@ -5,6 +5,7 @@
 // shown and hidden.
 
 #include "common/interfaces/UserServiceEngine.h"
+#include "hall/frame/IUserSettingsDialog.h"
 #include "hall/profile/CollocateBar.h"
 #include "hall/profile/DlgSetFace.h"
 #include "hall/profile/UserInfoSet.h"
@@ -27,16 +28,23 @@ inline constexpr int IDC_USER_FACE_STATIC = 1197;
 inline constexpr char USER_FACE_TEMP_FILE[] = "TempFaceSetDlg.jpg";
 inline constexpr char OPTION_LOGON_KEY[] = "Software\\Morlan\\VelkClient\\OptionLogon";
 
-class CUserInfoSetDlg : public QDialog {
+class CUserInfoSetDlg : public QDialog, public IUserSettingsDialog {
 public:
     explicit CUserInfoSetDlg(QWidget* parent = nullptr);
     ~CUserInfoSetDlg() override;
+
+    // Makes every main frame create its profile dialog this way: hidden, under the frame,
+    // repainting the frame's user block after a saved change.
+    static void Install();
+
+    // IUserSettingsDialog
+    QDialog* GetDialog() override { return this; }
 
     // Builds the dialog's controls once, without showing it.
     bool Create();
 
     // Copies the record (ProfileGateway's, not kept); null is ignored.
-    void SetUserInfo(const tagUserInfo* pUserInfo);
+    void SetUserInfo(const tagUserInfo* pUserInfo) override;
     void SetFaceID(WORD wFaceID);
     // The chosen face into the record's ImageID; true when it changed it.
     bool UpdateFaceID();

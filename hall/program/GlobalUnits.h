@@ -3,6 +3,7 @@
 
 #include "common/TempldateHelper.h"
 #include "common/interfaces/FacekitRes.h"
+#include "hall/program/GlobalHotKey.h"
 #include "platform/Types.h"
 
 #ifdef VELK_HAVE_HALL_TREE
@@ -13,6 +14,7 @@
 #include <string>
 
 class CResData;
+class QObject;
 class QWidget;
 struct tagMesssageBox;
 
@@ -68,6 +70,12 @@ public:
     // Replaces how boxes are shown; an empty presenter restores the modal dialogs.
     static void SetMessagePresenter(MessagePresenter presenter);
 
+    // Registers the hot-key word system-wide for the window, which then gets the hot-key
+    // message with the id; the word's shift, control and alt flags become the system's. False
+    // (logged) without X11 or when the key is taken. One key for the hall.
+    bool RegisterHotKey(QObject* window, int id, WORD hotKey) { return m_HotKey.Register(window, id, hotKey); }
+    void UnregisterHotKey() { m_HotKey.Unregister(); }
+
     // The "FileVersion" of the running program: "1.0" when it cannot be read.
     static std::string GetExeVersion();
     static std::string GetExeVersion(const std::string& programPath);
@@ -85,5 +93,6 @@ public:
     CServerListManager m_ServerListManager;  // the service tree
 #endif
     CFacekitResHelper m_FacekitResHelper;
+    CGlobalHotKey m_HotKey;
     // The download dialog (CDlgDownLoad, made on first use) joins here with the download list.
 };

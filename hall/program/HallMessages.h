@@ -37,6 +37,8 @@ constexpr QEvent::Type HallEventType(UINT message) {
     return static_cast<QEvent::Type>(QEvent::User + static_cast<int>(message - WM_USER));
 }
 inline constexpr QEvent::Type kCommandEventType = static_cast<QEvent::Type>(QEvent::User + 5000);
+// WM_HOTKEY (the hot key's id in wParam).
+inline constexpr QEvent::Type kHotKeyEventType = static_cast<QEvent::Type>(QEvent::User + 5001);
 
 class CHallMessageEvent : public QEvent {
 public:

@@ -4,6 +4,7 @@
 #include "hall/program/QiyanPlazaApp.h"
 #include "hall/app/PlazaWebBinding.h"
 #include "hall/download/ClientUpdate.h"
+#include "hall/profile/UserInfoSetDlg.h"
 
 #include <QApplication>
 
@@ -21,6 +22,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     InstallClientUpdate();
     CPlazaWebBinding::Install();
+    CUserInfoSetDlg::Install();
     if (!theApp.InitInstance()) {
         theApp.ExitInstance();
         return 0;

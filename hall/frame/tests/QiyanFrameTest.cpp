@@ -4,6 +4,7 @@
 #include "hall/frame/AboutDlg.h"
 #include "hall/program/Globals.h"
 #include "hall/frame/QiyanFrame.h"
+#include "hall/login/DlgLoginRedo.h"
 #include "kits/sharekit/ResData.h"
 #include "kits/skinkit/MenuEx.h"
 #include "kits/skinkit/SkinButton.h"
@@ -51,6 +52,22 @@ public:
     int clients = 0;
 };
 
+// The profile dialog as the frame sees it: counts how often it was brought up.
+class FakeUserSettings : public QDialog, public IUserSettingsDialog {
+public:
+    explicit FakeUserSettings(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) { resize(300, 200); }
+    QDialog* GetDialog() override { return this; }
+    void SetUserInfo(const tagUserInfo* info) override { last = info; }
+    int shown = 0;
+    const tagUserInfo* last = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        ++shown;
+    }
+};
+
 struct ChosenMenu {
     std::vector<UINT> ids;
     std::vector<std::string> texts;
@@ -68,11 +85,15 @@ protected:
         g_GlobalOption.m_bAutoLogin = 1;
         g_nDockSide = 0;
         g_pLogonServiceRequest = &m_Logon;
+        CQiyanFrame::SetUserSettingsMaker([this](CQiyanFrame& frame) {
+            auto dialog = std::make_unique<FakeUserSettings>(&frame);
+            m_pSettings = dialog.get();
+            return dialog;
+        });
         m_Frame = std::make_unique<CQiyanFrame>();
         CQiyanFrame::FrameLinks links;
         links.navigateWebPage = [this](const std::string& url, int flag) { m_Navigated.push_back(url + "#" + std::to_string(flag)); };
         links.closeAllViewItem = [] { g_steps.push_back("close views"); };
-        links.showUserSettings = [this] { ++m_UserSettings; };
         links.showLoginDialog = [] { g_steps.push_back("login dialog"); };
         links.treeWidth = [] { return 300; };
         links.pipeServer = [this] { return m_bPipeLoaded ? &m_Pipe : nullptr; };
@@ -92,6 +113,7 @@ protected:
     }
     void TearDown() override {
         CQiyanFrame::SetPopupTracker(nullptr);
+        CQiyanFrame::SetUserSettingsMaker(nullptr);
         m_Frame.reset();
         ProcessEvents(10);
         g_pLogonServiceRequest = nullptr;
@@ -118,7 +140,13 @@ protected:
     bool m_bPipeLoaded = true;
     std::unique_ptr<CQiyanFrame> m_Frame;
     std::vector<std::string> m_Navigated;
-    int m_UserSettings = 0;
+    FakeUserSettings* m_pSettings = nullptr;
+    // How often the profile dialog came up; each time it is hidden again.
+    int UserSettingsShown() {
+        const int shown = m_pSettings->shown;
+        m_pSettings->hide();
+        return shown;
+    }
     std::vector<ChosenMenu> m_Menus;
     UINT m_nMenuChoice = 0;
 };
@@ -126,6 +154,9 @@ protected:
 TEST_F(QiyanFrameTest, CreatedHiddenOverTheWorkAreaWithItsSkin) {
     CQiyanFrame& frame = *m_Frame;
     EXPECT_FALSE(frame.isVisible());
+    ASSERT_NE(m_pSettings, nullptr);
+    EXPECT_EQ(frame.m_pUserInfoSetDlg.get(), m_pSettings);
+    EXPECT_FALSE(m_pSettings->isVisible());
     EXPECT_TRUE(frame.IsTrayIconAdded());
     EXPECT_TRUE(frame.m_bMaximized);
     EXPECT_EQ(frame.geometry(), Work());
@@ -212,13 +243,13 @@ TEST_F(QiyanFrameTest, HeaderTabsOpenTheirAddressesExceptInTreeMode) {
     Click(QPoint(357, 50));  // just right of the first tab
     EXPECT_EQ(m_Navigated.size(), 6u);
     Click(m_Frame->m_rcUserPhoto.center());
-    EXPECT_EQ(m_UserSettings, 1);
+    EXPECT_EQ(UserSettingsShown(), 1);
 
     m_Frame->ToggleTreeOnlyMode();
     Click(m_Frame->m_rcTabButton[0].center());
     EXPECT_EQ(m_Navigated.size(), 6u);
     Click(m_Frame->m_rcUserPhoto.center());
-    EXPECT_EQ(m_UserSettings, 2);
+    EXPECT_EQ(UserSettingsShown(), 2);
     std::filesystem::remove(ini);
 }
 
@@ -245,7 +276,14 @@ TEST_F(QiyanFrameTest, TrayAndUserMenusOfferTheirCommands) {
     m_Frame->OnBtnUserMenu();
     ASSERT_EQ(m_Menus.size(), 3u);
     EXPECT_EQ(m_Menus[2].ids, (std::vector<UINT>{IDM_USER_SETTINGS, IDM_SWITCH_ACCOUNT, IDM_ABOUT, 0, IDM_EXIT}));
-    EXPECT_EQ(m_UserSettings, 1);
+    EXPECT_EQ(m_pSettings->shown, 1);
+    // Created hidden under the frame, it comes up centred on it; asked again while shown, it
+    // only comes to the front.
+    EXPECT_EQ(m_pSettings->parentWidget(), m_Frame.get());
+    EXPECT_TRUE(m_pSettings->isVisible());
+    EXPECT_EQ(m_pSettings->frameGeometry().center(), m_Frame->frameGeometry().center());
+    m_Frame->OnCommand(IDM_USER_SETTINGS, 0);
+    EXPECT_EQ(UserSettingsShown(), 1);
     EXPECT_EQ(m_Frame->GetPopupMenu()->actions().size(), 5);  // one menu object kept at a time
 
     // The about command shows the hidden box once.
@@ -344,8 +382,12 @@ TEST_F(QiyanFrameTest, SwitchAccountLogsOutToTheLoginDialog) {
     g_nDockSide = 2;
     m_Frame->m_rcNormal = QRect(1, 2, 1030, 740);
     MessageRecorder messages(IDYES);
+    g_bRelogin = 0;
     m_Frame->OnSwitchAccount();
     EXPECT_EQ(g_steps, (std::vector<std::string>{"logout", "pipe stop", "close views", "login dialog"}));
+    // The login dialog must not log straight back in, even with automatic login on.
+    EXPECT_EQ(g_bRelogin, 1);
+    g_bRelogin = 0;
     EXPECT_EQ(g_GlobalUnits.m_UserData.szAccount[0], '\0');
     EXPECT_FALSE(g_GlobalUnits.IsLoggedIn());
     EXPECT_EQ(m_Frame->m_nViewMode, VIEW_MODE_NORMAL);
@@ -370,28 +412,76 @@ TEST_F(QiyanFrameTest, SwitchAccountLogsOutToTheLoginDialog) {
     EXPECT_EQ(g_steps, (std::vector<std::string>{"logout", "pipe stop", "close views"}));
 }
 
-TEST_F(QiyanFrameTest, HotKeyHidesAndBringsBackTheFrame) {
+TEST_F(QiyanFrameTest, HotKeyAndMinimizeHideOnlyBehindATray) {
     // The offscreen session has no X11: the key is logged and skipped.
     EXPECT_FALSE(m_Frame->IsHotKeyRegistered());
     EXPECT_FALSE(m_Frame->RegisterHotKey(0x027B));
+    for (bool tray : {true, false}) {
+        SCOPED_TRACE(tray ? "with a tray" : "without a tray");
+        CQiyanFrame::SetTrayProbe([tray] { return tray; });
+        m_Frame->hide();
+        m_Frame->OnHotKey(IDH_SHOW_HALL, 0);
+        EXPECT_TRUE(m_Frame->isVisible());
+        m_Frame->OnHotKey(IDH_SHOW_HALL + 1, 0);
+        EXPECT_TRUE(m_Frame->isVisible());
+        EXPECT_FALSE(m_Frame->isMinimized());
+        // Put away: hidden behind the tray, else minimized on the task bar.
+        m_Frame->OnHotKey(IDH_SHOW_HALL, 0);
+        ProcessEvents(20);
+        EXPECT_EQ(m_Frame->isVisible(), !tray);
+        EXPECT_TRUE(m_Frame->isMinimized());
+        m_Frame->OnHotKey(IDH_SHOW_HALL, 0);
+        EXPECT_TRUE(m_Frame->isVisible());
+        EXPECT_FALSE(m_Frame->isMinimized());
+        // The minimize button does the same; the posted hot-key message brings the frame back.
+        m_Frame->Button(IDC_BT_FRAME_MIN)->click();
+        ProcessEvents(20);
+        EXPECT_EQ(m_Frame->isVisible(), !tray);
+        EXPECT_TRUE(m_Frame->isMinimized());
+        QCoreApplication::postEvent(m_Frame.get(), new CHallMessageEvent(kHotKeyEventType, IDH_SHOW_HALL, 0));
+        ProcessEvents(20);
+        EXPECT_TRUE(m_Frame->isVisible());
+        EXPECT_FALSE(m_Frame->isMinimized());
+    }
+    CQiyanFrame::SetTrayProbe(nullptr);
+}
 
-    m_Frame->OnHotKey(IDH_SHOW_HALL, 0);
-    EXPECT_TRUE(m_Frame->isVisible());
-    m_Frame->OnHotKey(IDH_SHOW_HALL + 1, 0);
-    EXPECT_TRUE(m_Frame->isVisible());
-    m_Frame->OnHotKey(IDH_SHOW_HALL, 0);
-    EXPECT_FALSE(m_Frame->isVisible());
-    m_Frame->OnHotKey(IDH_SHOW_HALL, 0);
-    EXPECT_TRUE(m_Frame->isVisible());
-    EXPECT_FALSE(m_Frame->isMinimized());
-
-    // A minimized frame lives on in the tray, hidden; the hot key restores it.
-    m_Frame->showMinimized();
+TEST_F(QiyanFrameTest, SecondStartBringsForwardWhatTheUserWorksIn) {
+    QWidget elsewhere;
+    auto activateElsewhere = [&elsewhere] {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        ProcessEvents(20);
+        ASSERT_EQ(QApplication::activeWindow(), &elsewhere);
+    };
+    // Nobody logged in: the login dialog comes up active; the hidden frame stays hidden.
+    MessageRecorder messages;
+    g_GlobalOption.m_bAutoLogin = 0;
+    m_Frame->m_PlazaViewItem.OnLogonPlaza();
+    QWidget* login = m_Frame->m_PlazaViewItem.GetLoginDialog()->GetWindow();
+    ASSERT_TRUE(login->isVisible());
+    activateElsewhere();
+    m_Frame->BringToFront();
     ProcessEvents(20);
+    EXPECT_EQ(QApplication::activeWindow(), login);
     EXPECT_FALSE(m_Frame->isVisible());
-    m_Frame->OnHotKey(IDH_SHOW_HALL, 0);
-    EXPECT_TRUE(m_Frame->isVisible());
-    EXPECT_FALSE(m_Frame->isMinimized());
+    login->hide();
+
+    // Logged in, the frame put away in the tray or minimized: restored and active.
+    LogIn();
+    for (bool tray : {true, false}) {
+        CQiyanFrame::SetTrayProbe([tray] { return tray; });
+        m_Frame->show();
+        m_Frame->showMinimized();
+        ProcessEvents(20);
+        activateElsewhere();
+        m_Frame->BringToFront();
+        ProcessEvents(20);
+        EXPECT_TRUE(m_Frame->isVisible());
+        EXPECT_FALSE(m_Frame->isMinimized());
+        EXPECT_EQ(QApplication::activeWindow(), m_Frame.get());
+    }
+    CQiyanFrame::SetTrayProbe(nullptr);
 }
 
 TEST_F(QiyanFrameTest, ViewModesSwitchOnlyThroughNormal) {
