@@ -1,5 +1,6 @@
 #include "profile_gateway/UserServiceEngine.h"
 
+#include "profile_gateway/AnswerBounds.h"
 #include "profile_gateway/ProfileGateway.h"
 #include "profile_gateway/ResultCache.h"
 
@@ -24,19 +25,22 @@ bool ToWire(const std::string& text, std::string* wire) {
   return true;
 }
 
-// Wire text into a hall field; an absent element or a text that cannot be converted leaves the
-// field as it was.
-void FromWire(const std::string* wire, std::string* field) {
-  if (!wire) return;
+// Wire text into a hall field that holds at most `bound` bytes. False when the text is longer: the
+// answer is refused. An absent element or a text that cannot be converted leaves the field as it
+// was.
+bool FromWire(const std::string* wire, std::string* field, std::size_t bound) {
+  if (!wire) return true;
   char* ansi = Utf8ToAnsi(wire->c_str());
-  if (!ansi) return;
-  *field = ansi;
+  if (!ansi) return true;
+  const bool fits = std::strlen(ansi) <= bound;
+  if (fits) *field = ansi;
   std::free(ansi);
+  return fits;
 }
 
 // The same, for the records whose empty elements leave their field alone.
-void FromWireNotEmpty(const std::string* wire, std::string* field) {
-  if (wire && !wire->empty()) FromWire(wire, field);
+bool FromWireNotEmpty(const std::string* wire, std::string* field, std::size_t bound) {
+  return !wire || wire->empty() || FromWire(wire, field, bound);
 }
 
 // Engine call scope: the library lock, and the client's answer released on the way out (every
@@ -62,44 +66,45 @@ class EngineCall {
 struct UserInfoText {
   std::string tagUserInfo::*field;
   std::string* ns1__UserInfo::*element;
+  std::size_t bound;
 };
 const UserInfoText kUserInfoTexts[] = {
-    {&tagUserInfo::Account, &ns1__UserInfo::Account},
-    {&tagUserInfo::Sex, &ns1__UserInfo::Sex},
-    {&tagUserInfo::FaceName, &ns1__UserInfo::FaceName},
-    {&tagUserInfo::Email, &ns1__UserInfo::Email},
-    {&tagUserInfo::NickName, &ns1__UserInfo::NickName},
-    {&tagUserInfo::QQ, &ns1__UserInfo::QQ},
-    {&tagUserInfo::WorkPlace, &ns1__UserInfo::WorkPlace},
-    {&tagUserInfo::Quotation, &ns1__UserInfo::Quotation},
-    {&tagUserInfo::ImageID, &ns1__UserInfo::ImageID},
+    {&tagUserInfo::Account, &ns1__UserInfo::Account, TEXT_BOUND_DEFAULT},
+    {&tagUserInfo::Sex, &ns1__UserInfo::Sex, TEXT_BOUND_DEFAULT},
+    {&tagUserInfo::FaceName, &ns1__UserInfo::FaceName, TEXT_BOUND_DEFAULT},
+    {&tagUserInfo::Email, &ns1__UserInfo::Email, TEXT_BOUND_DEFAULT},
+    {&tagUserInfo::NickName, &ns1__UserInfo::NickName, TEXT_BOUND_DEFAULT},
+    {&tagUserInfo::QQ, &ns1__UserInfo::QQ, TEXT_BOUND_DEFAULT},
+    {&tagUserInfo::WorkPlace, &ns1__UserInfo::WorkPlace, TEXT_BOUND_DEFAULT},
+    {&tagUserInfo::Quotation, &ns1__UserInfo::Quotation, TEXT_BOUND_SIGNATURE},
+    {&tagUserInfo::ImageID, &ns1__UserInfo::ImageID, TEXT_BOUND_DEFAULT},
 };
 
-void CopyServiceInfo(const ns1__serviceInfo& in, tagServiceInfo* out) {
-  FromWireNotEmpty(in.LocalPath, &out->LocalPath);
-  FromWireNotEmpty(in.ServiceID, &out->ServiceID);
-  FromWireNotEmpty(in.BSAddress, &out->BSAddress);
-  FromWireNotEmpty(in.updateUrl, &out->updateUrl);
-  FromWireNotEmpty(in.BSHelp, &out->BSHelp);
-  FromWireNotEmpty(in.SimpleDesc, &out->SimpleDesc);
-  FromWireNotEmpty(in.CopyRight, &out->CopyRight);
-  FromWireNotEmpty(in.Version, &out->Version);
-  FromWireNotEmpty(in.BBSUrl, &out->BBSUrl);
-  FromWireNotEmpty(in.ShopUrl, &out->ShopUrl);
-  FromWireNotEmpty(in.ID, &out->ID);
-  FromWireNotEmpty(in.Name, &out->Name);
-  FromWireNotEmpty(in.Level, &out->Level);
-  FromWireNotEmpty(in.ParentID, &out->ParentID);
-  FromWireNotEmpty(in.OrderNum, &out->OrderNum);
+bool CopyServiceInfo(const ns1__serviceInfo& in, tagServiceInfo* out) {
+  return FromWireNotEmpty(in.LocalPath, &out->LocalPath, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.ServiceID, &out->ServiceID, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.BSAddress, &out->BSAddress, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.updateUrl, &out->updateUrl, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.BSHelp, &out->BSHelp, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.SimpleDesc, &out->SimpleDesc, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.CopyRight, &out->CopyRight, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.Version, &out->Version, TEXT_BOUND_VERSION) &&
+         FromWireNotEmpty(in.BBSUrl, &out->BBSUrl, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.ShopUrl, &out->ShopUrl, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.ID, &out->ID, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.Name, &out->Name, TEXT_BOUND_NAME) &&
+         FromWireNotEmpty(in.Level, &out->Level, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.ParentID, &out->ParentID, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.OrderNum, &out->OrderNum, TEXT_BOUND_DEFAULT);
 }
 
-void CopyAppVersion(const ns1__AppVersion& in, tagAppVersion* out) {
-  FromWireNotEmpty(in.LowestVersion, &out->LowestVersion);
-  FromWireNotEmpty(in.LastestVersion, &out->LastestVersion);
-  FromWireNotEmpty(in.VersionInfo, &out->VersionInfo);
-  FromWireNotEmpty(in.UpdateURL, &out->UpdateURL);
-  FromWireNotEmpty(in.LocalPath, &out->LocalPath);
-  FromWireNotEmpty(in.ServiceID, &out->ServiceID);
+bool CopyAppVersion(const ns1__AppVersion& in, tagAppVersion* out) {
+  return FromWireNotEmpty(in.LowestVersion, &out->LowestVersion, TEXT_BOUND_LOWEST_VERSION) &&
+         FromWireNotEmpty(in.LastestVersion, &out->LastestVersion, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.VersionInfo, &out->VersionInfo, TEXT_BOUND_NOTES) &&
+         FromWireNotEmpty(in.UpdateURL, &out->UpdateURL, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.LocalPath, &out->LocalPath, TEXT_BOUND_DEFAULT) &&
+         FromWireNotEmpty(in.ServiceID, &out->ServiceID, TEXT_BOUND_DEFAULT);
 }
 
 const char kNewestUpdateTimeFailure[] = "读取大厅最近一次更新时间时发生WEB服务异常！";
@@ -142,7 +147,13 @@ tagUserInfo* CUserServiceEngine::QueryUserInfo(const char* account) {
     const ns1__UserInfo* result = response.QueryUerInfoResult;
     if (!result) return nullptr;
 
-    for (const auto& text : kUserInfoTexts) FromWire(result->*text.element, &(cached.*text.field));
+    for (const auto& text : kUserInfoTexts) {
+      if (!FromWire(result->*text.element, &(cached.*text.field), text.bound)) {
+        cached = tagUserInfo{};
+        cached.Province = cached.City = cached.District = 0;
+        return nullptr;
+      }
+    }
     cached.Age = result->Age;
     cached.LastUpdateDateTime = result->LastUpdateDateTime;
     cached.Province = result->Province;
@@ -197,7 +208,7 @@ std::vector<tagServiceInfo>* CUserServiceEngine::QueryServiceInfoArray() {
     for (const ns1__serviceInfo* item : response.QueryServiceInfoArrayResult->serviceInfo) {
       if (!item) continue;
       tagServiceInfo record;
-      CopyServiceInfo(*item, &record);
+      if (!CopyServiceInfo(*item, &record)) return nullptr;
       fresh.push_back(std::move(record));
     }
     g_pServiceInfoArray->swap(fresh);
@@ -239,10 +250,13 @@ tagClientVersion* CUserServiceEngine::GetClientVersionInfo() {
     if (g_pUserWebService->GetClientVersionInfo(&request, &response) != SOAP_OK) return nullptr;
     const ns1__ClientVersion* result = response.GetClientVersionInfoResult;
     if (!result) return nullptr;
-    FromWire(result->LastUpdateTime, &cached.LastUpdateTime);
-    FromWire(result->Version, &cached.Version);
-    FromWire(result->UpdateInfo, &cached.UpdateInfo);
-    FromWire(result->UpdateURL, &cached.UpdateURL);
+    if (!FromWire(result->LastUpdateTime, &cached.LastUpdateTime, TEXT_BOUND_DEFAULT) ||
+        !FromWire(result->Version, &cached.Version, TEXT_BOUND_DEFAULT) ||
+        !FromWire(result->UpdateInfo, &cached.UpdateInfo, TEXT_BOUND_NOTES) ||
+        !FromWire(result->UpdateURL, &cached.UpdateURL, TEXT_BOUND_DEFAULT)) {
+      cached = tagClientVersion{};
+      return nullptr;
+    }
     return &cached;
   } catch (...) {
     return nullptr;
@@ -262,7 +276,7 @@ std::vector<tagAppVersion>* CUserServiceEngine::GetAllAppVersionInfo() {
     for (const ns1__AppVersion* item : response.GetAllAppVersionInfoResult->AppVersion) {
       if (!item) continue;
       tagAppVersion record;
-      CopyAppVersion(*item, &record);
+      if (!CopyAppVersion(*item, &record)) return nullptr;
       fresh.push_back(std::move(record));
     }
     g_pAppVersionArray->swap(fresh);
@@ -284,7 +298,10 @@ tagAppVersion* CUserServiceEngine::GetAppVersionInfo(int nGlobalID) {
     _ns1__GetAppVersionInfoResponse response;
     if (g_pUserWebService->GetAppVersionInfo(&request, &response) != SOAP_OK) return nullptr;
     if (!response.GetAppVersionInfoResult) return nullptr;
-    CopyAppVersion(*response.GetAppVersionInfoResult, &cached);
+    if (!CopyAppVersion(*response.GetAppVersionInfoResult, &cached)) {
+      cached = tagAppVersion{};
+      return nullptr;
+    }
     return &cached;
   } catch (...) {
     return nullptr;

@@ -2,6 +2,8 @@
 
 #include "common/AppConfig.h"
 #include "common/LogFile.h"
+#include "common/SoapCallLimits.h"
+#include "profile_gateway/AnswerBounds.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,10 +23,10 @@ CUserWebService::CUserWebService(const std::string& iniPath, ServiceAddressList&
   m_szEndpoint[0] = '\0';
   m_Header.ns1__MySoapHeader_ = &m_MySoapHeader;
 
-  if (soap) {
-    soap->recv_timeout = USER_SERVICE_TIMEOUT_SECONDS;
-    soap->send_timeout = USER_SERVICE_TIMEOUT_SECONDS;
-    soap->connect_timeout = USER_SERVICE_TIMEOUT_SECONDS;
+  // Without its limits the context could hang on a server or take any amount of memory.
+  if (soap && !SetSoapCallLimits(soap, USER_SERVICE_TIMEOUT_SECONDS)) {
+    soap_free(soap);
+    soap = nullptr;
   }
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
@@ -72,7 +74,7 @@ void CUserWebService::ReleaseAnswer() {
 template <typename Request, typename Response>
 int CUserWebService::Call(const char* operation,
                           int (*stub)(struct soap*, const char*, Request*, Response*),
-                          Request* request, Response* response) {
+                          Request* request, Response* response, std::size_t answerBytes) {
   for (;;) {
     int r = SOAP_EOM;
     if (soap) {
@@ -80,6 +82,7 @@ int CUserWebService::Call(const char* operation,
       soap_set_omode(soap, SOAP_C_UTFSTRING);
       // Reading an answer replaced the header record with the answer's own.
       soap->header = &m_Header;
+      SetSoapAnswerLimits(soap, answerBytes, USER_ANSWER_MAX_TEXT_BYTES);
       r = stub(soap, endpoint, request, response);
     }
     std::string name = m_Addresses.CurrentName();
@@ -93,20 +96,20 @@ int CUserWebService::Call(const char* operation,
   }
 }
 
-#define USER_WEB_SERVICE_CALL(Op)                                                            \
+#define USER_WEB_SERVICE_CALL(Op, answerBytes)                                               \
   int CUserWebService::Op(UserSoap::_ns1__##Op* request,                                     \
                           UserSoap::_ns1__##Op##Response* response) {                        \
     int (*stub)(struct soap*, const char*, UserSoap::_ns1__##Op*,                            \
                 UserSoap::_ns1__##Op##Response*) = UserSoap::soap_call___ns2__##Op;          \
-    return Call(#Op, stub, request, response);                                               \
+    return Call(#Op, stub, request, response, answerBytes);                                  \
   }
 
-USER_WEB_SERVICE_CALL(QueryUerInfo)
-USER_WEB_SERVICE_CALL(UpdateUserInfo)
-USER_WEB_SERVICE_CALL(QueryServiceInfoArray)
-USER_WEB_SERVICE_CALL(GetNewestUpdateTime)
-USER_WEB_SERVICE_CALL(GetClientVersionInfo)
-USER_WEB_SERVICE_CALL(GetAllAppVersionInfo)
-USER_WEB_SERVICE_CALL(GetAppVersionInfo)
+USER_WEB_SERVICE_CALL(QueryUerInfo, USER_ANSWER_MAX_BYTES)
+USER_WEB_SERVICE_CALL(UpdateUserInfo, USER_ANSWER_MAX_BYTES)
+USER_WEB_SERVICE_CALL(QueryServiceInfoArray, USER_LIST_ANSWER_MAX_BYTES)
+USER_WEB_SERVICE_CALL(GetNewestUpdateTime, USER_ANSWER_MAX_BYTES)
+USER_WEB_SERVICE_CALL(GetClientVersionInfo, USER_ANSWER_MAX_BYTES)
+USER_WEB_SERVICE_CALL(GetAllAppVersionInfo, USER_LIST_ANSWER_MAX_BYTES)
+USER_WEB_SERVICE_CALL(GetAppVersionInfo, USER_ANSWER_MAX_BYTES)
 
 #undef USER_WEB_SERVICE_CALL

@@ -8,6 +8,7 @@
 
 #include "common/ServiceSection.h"
 
+#include <cstddef>
 #include <string>
 
 // The client's deployment settings in AppConfig.ini: the header's account and digest (the digest
@@ -19,7 +20,7 @@ inline constexpr char KEY_HEADER_PASSWORD[] = "PassWord";
 inline constexpr char KEY_FALLBACK_URL[] = "FallbackURL";
 inline constexpr char DEFAULT_USER_SERVICE_FALLBACK[] = "http://127.0.0.1/VelkHome2/Service.asmx";
 
-// Each socket step of a call gives up after this long.
+// Every call (connect, send and answer together) gives up after this long.
 inline constexpr int USER_SERVICE_TIMEOUT_SECONDS = 60;
 
 class CUserWebService : public UserSoap::ServiceSoap {
@@ -58,8 +59,9 @@ class CUserWebService : public UserSoap::ServiceSoap {
   // Drops the address in use and points `endpoint` at another one, or at the fall-back.
   void PickAddress();
   template <typename Request, typename Response>
+  // One engine call with fail-over; `answerBytes` bounds each attempt's whole answer.
   int Call(const char* operation, int (*stub)(struct soap*, const char*, Request*, Response*),
-           Request* request, Response* response);
+           Request* request, Response* response, std::size_t answerBytes);
 
   ServiceAddressList& m_Addresses;
   std::string m_strFallbackEndpoint;

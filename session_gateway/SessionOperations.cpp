@@ -46,6 +46,13 @@ int PlatformCode(const std::string* infoContent, int fallback) {
     return ReadPlatformCode(infoContent, &code) ? code : fallback;
 }
 
+// Texts of the session user state go back to the platform with every request, so an answer
+// whose text is longer than this is refused.
+constexpr std::size_t kMaxAddressBytes = 259;        // wanIP, lanIp, userId
+constexpr std::size_t kMaxPermissionStubBytes = 4095;
+
+bool Fits(const std::string* text, std::size_t bound) { return !text || text->size() <= bound; }
+
 struct soap* Context() { return g_pServiceBinding ? g_pServiceBinding->soap : nullptr; }
 
 }  // namespace
@@ -85,6 +92,9 @@ int SessionLogin(const char* account, const char* password) {
     const ns5__UserStateInfoDefine* state = response.return_->userStateInfo;
     if (state && state->serverFilled) {
         const ns5__ServerFilledUserInfoDefine* answer = state->serverFilled;
+        if (!Fits(answer->wanIP, kMaxAddressBytes) || !Fits(answer->userId, kMaxAddressBytes) ||
+            !Fits(answer->permissionStub, kMaxPermissionStubBytes))
+            return SGW_LOGIN_NO_ANSWER;
         ns5__ServerFilledUserInfoDefine* kept = g_pUserStateInfo->serverFilled;
         kept->loginTime = answer->loginTime;
         kept->lastVisitTime = answer->lastVisitTime;
@@ -137,6 +147,8 @@ int SessionHeartbeat() {
     const ns5__UserStateInfoDefine* state = response.return_->userStateInfo;
     if (state && state->nativeFilled && state->serverFilled && state->nativeFilled->lanIp &&
         state->serverFilled->wanIP) {
+        if (!Fits(state->nativeFilled->lanIp, kMaxAddressBytes) || !Fits(state->serverFilled->wanIP, kMaxAddressBytes))
+            return SGW_HEARTBEAT_NO_ANSWER;
         std::string& lanIp = *g_pUserStateInfo->nativeFilled->lanIp;
         std::string& wanIP = *g_pUserStateInfo->serverFilled->wanIP;
         if (lanIp != *state->nativeFilled->lanIp || wanIP != *state->serverFilled->wanIP) {

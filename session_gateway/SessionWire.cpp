@@ -1,5 +1,7 @@
 #include "session_gateway/SessionWire.h"
 
+#include "common/SoapCallLimits.h"
+
 #include <new>
 
 // The runtime needs a global table at load time; every context gets its own with
@@ -73,9 +75,11 @@ struct soap* NewSessionContext() {
         return nullptr;
     }
     soap_set_namespaces(soap, SessionSoap_namespaces);
-    soap->recv_timeout = 60;
-    soap->send_timeout = 60;
-    soap->connect_timeout = 60;
+    if (!SetSoapCallLimits(soap, SESSION_CALL_TIMEOUT_SECONDS)) {
+        FreeSessionContext(soap);
+        return nullptr;
+    }
+    SetSoapAnswerLimits(soap, SESSION_ANSWER_MAX_BYTES, SESSION_ANSWER_MAX_TEXT_BYTES);
     return soap;
 }
 

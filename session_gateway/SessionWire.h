@@ -9,13 +9,23 @@
 
 #include "SessionSoapH.h"
 
+#include <cstddef>
+
 namespace SessionSoap {
 
 // The context's namespace table, in the order the service's messages need.
 extern struct Namespace SessionSoap_namespaces[];
 
-// A context for the session service: runtime defaults, the table above, 60-second receive,
-// send and connect time-outs. Null when it cannot be made.
+// Every call of the session service ends within this time, whatever the server does.
+inline constexpr int SESSION_CALL_TIMEOUT_SECONDS = 60;
+// Bounds of one answer: the largest is a compute answer with 61,440 output bytes (81,920 in
+// base64); no text of an answer comes near the text bound.
+inline constexpr std::size_t SESSION_ANSWER_MAX_BYTES = 256 * 1024;
+inline constexpr long SESSION_ANSWER_MAX_TEXT_BYTES = 64 * 1024;
+
+// A context for the session service: runtime defaults, the table above, the limits above (one
+// time-out for connect, send, receive and the whole call; MSG_NOSIGNAL sends). Null when it
+// cannot be made.
 struct soap* NewSessionContext();
 void FreeSessionContext(struct soap* soap);
 // Class instances and deserialised data of the last call (soap_destroy, soap_end).
