@@ -2,7 +2,8 @@
 // against the platform stand-in as a separate process: an outdated hall logs in, is offered the
 // newer version, the user accepts, the installer is downloaded, its signature checked against
 // the key named by serverlist.ini, the installer run, and the hall ends. An unsigned or wrongly
-// signed installer never runs: the row fails, and cancelling it ends the hall before a login.
+// signed installer never runs, and one that exits with a failure is no installation: the row
+// fails, and cancelling it ends the hall before a login.
 // Each case is a program of its own (CLIENT_UPDATE_CASE): the hall's start-up runs once per process.
 
 #include "hall/tests/HallTestSupport.h"
@@ -169,6 +170,16 @@ protected:
     void RunSigned();
     // An installer without a signature, or signed with another key: never run.
     void RunUntrusted();
+    // A trusted installer that reports a failure: it ran, and the row failed.
+    void RunFailing();
+    // Cancels the failed row, which ends the hall before a login.
+    Script::Step CancelFailedRow() {
+        return {"the failed row", [] { return Row() != nullptr && Row()->m_cbDownLoadState == DOWNLOAD_STATE_FAILED; },
+                [] {
+                    GetDownLoadList()->m_wSelectIndex = 0;
+                    GetDownLoadList()->OnCommand(IDC_DOWNLOAD_CANCEL_ONE);
+                }};
+    }
 
     static CDownLoadSink* Row() {
         CDlgDownLoad* list = GetDownLoadList();
@@ -188,6 +199,8 @@ protected:
 TEST_F(ClientUpdateE2E, OutdatedHallGoesThroughItsUpdate) {
     if (kCase == "signed")
         RunSigned();
+    else if (kCase == "failing")
+        RunFailing();
     else
         RunUntrusted();
 }
@@ -203,6 +216,7 @@ void ClientUpdateE2E::RunSigned() {
                      }}};
     const int code = RunHall(script);
     ASSERT_EQ(code, 0) << "waiting for " << script.Pending();
+    EXPECT_STREQ(script.Pending(), "nothing");  // the hall ended after the last step, not before
     EXPECT_EQ(m_Shown, QStringLiteral("4.0.8.0/4.0.7.0"));
     EXPECT_TRUE(sawList);
     // The silent installer ran once, and the hall made way: no login happened.
@@ -216,20 +230,26 @@ void ClientUpdateE2E::RunSigned() {
 void ClientUpdateE2E::RunUntrusted() {
     ASSERT_TRUE(Control(m_Port, "/control/client_update?version=4.0.8.0&signature=" + std::string(kCase == "unsigned" ? "none" : "wrong")));
     Script script;
-    script.steps = {LogIn(), AcceptUpdate(),
-                    {"the failed row", [] { return Row() != nullptr && Row()->m_cbDownLoadState == DOWNLOAD_STATE_FAILED; },
-                     [] {
-                         // Cancelling the only row before a login ends the hall.
-                         GetDownLoadList()->m_wSelectIndex = 0;
-                         GetDownLoadList()->OnCommand(IDC_DOWNLOAD_CANCEL_ONE);
-                     }}};
+    script.steps = {LogIn(), AcceptUpdate(), CancelFailedRow()};
     const int code = RunHall(script);
     ASSERT_EQ(code, 0) << "waiting for " << script.Pending();
+    EXPECT_STREQ(script.Pending(), "nothing");  // the hall ended after the last step, not before
     EXPECT_FALSE(fs::exists(m_Record));
     const std::string log = ReadFileBytes(m_Log);
     const std::string reason = kCase == "unsigned" ? "没有签名" : "signature does not verify";
     EXPECT_NE(log.find(reason), std::string::npos) << log;
     if (kCase == "wrong") EXPECT_NE(log.find(m_KeyFile), std::string::npos);
+}
+
+void ClientUpdateE2E::RunFailing() {
+    ASSERT_TRUE(Control(m_Port, "/control/client_update?version=4.0.8.0&exit=1"));
+    Script script;
+    script.steps = {LogIn(), AcceptUpdate(), CancelFailedRow()};
+    const int code = RunHall(script);
+    ASSERT_EQ(code, 0) << "waiting for " << script.Pending();
+    EXPECT_STREQ(script.Pending(), "nothing");  // the hall ended after the last step, not before
+    EXPECT_NE(ReadFileBytes(m_Record).find("/SILENT"), std::string::npos);
+    EXPECT_NE(ReadFileBytes(m_Log).find("退出码1"), std::string::npos);
 }
 
 }  // namespace
