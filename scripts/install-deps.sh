@@ -9,7 +9,7 @@ packages=(
   gsoap libgsoap-dev
   libsqlite3-dev
   libssl-dev
-  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools qt6-translations-l10n
   libqt6opengl6-dev libgl-dev
   libcpp-httplib-dev libpugixml-dev
   mingw-w64-tools

@@ -2,11 +2,16 @@
 
 #include "hall/frame/QiyanFrame.h"
 #include "hall/tree/ServerItemView.h"
+#include "hall/program/Globals.h"
 #include "hall/views/DlgControlBar.h"
+#include "hall/views/HomePageLogin.h"
+#include "hall/views/HtmlBrowerEx.h"
 #include "hall/views/RoomViewItem.h"
 #include "kits/skinkit/SkinSplitter.h"
 
 CPlazaWebBinding::CPlazaWebBinding(CPlazaViewItem& view) : QObject(&view), m_View(view) {}
+
+CPlazaWebBinding::~CPlazaWebBinding() = default;
 
 void CPlazaWebBinding::Install() {
     CPlazaViewItem::SetWebPartsMaker([](CPlazaViewItem& view) { return (new CPlazaWebBinding(view))->MakeWebParts(); });
@@ -41,6 +46,15 @@ CPlazaViewItem::WebParts CPlazaWebBinding::MakeWebParts() {
         if (m_pHomePage->IsWindowAlive()) m_pHomePage->Navigate(url.c_str());
     };
     parts.openServerItem = [this](CListServer* server) { return m_pControlBar->OpenServerItem(server); };
+    // The portal is the home address of the last login ([PLAZA] HOME).
+    m_pHomePageLogin = std::make_unique<CHomePageLogin>(m_pHomePage->GetBrowser(), [] { return std::string(g_GlobalUnits.m_szHomeURL); });
+    parts.autoFillLoginForm = [this](const char* account, const char* password, std::function<void(bool)> done) {
+        m_pHomePageLogin->AutoFillLoginForm(account, password, std::move(done));
+    };
+    parts.setDocumentCompleteSink = [this](IDocumentCompleteSink* sink) {
+        if (CHtmlBrowerEx* browser = m_pHomePage->GetBrowser()) browser->SetDocumentCompleteSink(sink);
+    };
+    parts.closeAllViewItem = [this] { m_pControlBar->CloseAllViewItem(); };
     LinkFrame();
     return parts;
 }
@@ -51,6 +65,7 @@ void CPlazaWebBinding::LinkFrame() {
     CQiyanFrame::FrameLinks links;
     links.navigateWebPage = [this](const std::string& url, int) { m_View.NavigateWebPage(url.c_str()); };
     links.closeAllViewItem = [this] { m_pControlBar->CloseAllViewItem(); };
+    links.setViewItemRect = [this](int x, int y, int cx, int cy) { m_pControlBar->SetViewItemRect(x, y, cx, cy); };
     links.exitHall = [this] { m_pControlBar->ExitHall(); };
     links.showLoginDialog = [this] { m_View.ShowLoginDialog(); };
     links.treeWidth = [this] { return m_View.GetServerItemView() != nullptr ? m_View.GetServerItemView()->width() : 0; };

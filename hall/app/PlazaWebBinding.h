@@ -8,12 +8,16 @@
 
 #include <QObject>
 
+#include <memory>
+
 class CDlgControlBar;
+class CHomePageLogin;
 class CRoomViewItem;
 
 class CPlazaWebBinding : public QObject, public IControlBarHost {
 public:
     explicit CPlazaWebBinding(CPlazaViewItem& view);
+    ~CPlazaWebBinding() override;
 
     // Makes every plaza view build its web side this way.
     static void Install();
@@ -34,4 +38,5 @@ private:
     CPlazaViewItem& m_View;
     CRoomViewItem* m_pHomePage = nullptr;   // a child window of the view
     CDlgControlBar* m_pControlBar = nullptr;  // a child window of the view
+    std::unique_ptr<CHomePageLogin> m_pHomePageLogin;  // the web login of the home page
 };

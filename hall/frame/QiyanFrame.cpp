@@ -331,6 +331,8 @@ void CQiyanFrame::resizeEvent(QResizeEvent* event) {
 
 void CQiyanFrame::LayoutChildren() {
     const int w = width(), h = height();
+    // The rooms the strip shows later take this rectangle too.
+    if (m_Links.setViewItemRect) m_Links.setViewItemRect(9, kDragLimit, std::max(0, w - 18), std::max(0, h - 139));
     m_PlazaViewItem.setGeometry(9, kDragLimit, std::max(0, w - 18), std::max(0, h - 139));
     int x = w;
     for (CSkinButton* button : {m_btClose, m_btMaximize, m_btMinimize, m_btUserMenu}) {
@@ -681,6 +683,7 @@ void CQiyanFrame::OnSwitchAccount() {
     if (g_pLogonServiceRequest != nullptr) g_pLogonServiceRequest->Logout();
     if (pipe != nullptr) pipe->Stop();
     if (m_Links.closeAllViewItem) m_Links.closeAllViewItem();
+    m_PlazaViewItem.EmptyServiceTree();
     std::memset(&g_GlobalUnits.m_UserData, 0, sizeof(g_GlobalUnits.m_UserData));
     if (m_nViewMode == VIEW_MODE_TREE) ToggleTreeOnlyMode();
     else if (m_nViewMode == VIEW_MODE_WEB) ToggleWebOnlyMode();
@@ -749,8 +752,12 @@ void CQiyanFrame::SetViewMode(int mode) {
         if (m_btWebOnly != nullptr) m_btWebOnly->show();
         ApplyMinimumSize();
         const QSize wanted(std::max(w, kMinWidth), std::max(h, kMinHeight));
+        const bool sameSize = wanted == size();
         resize(wanted);
         LayoutChildren();
+        // No size change means no size handling: the parts just shown are laid out here (at
+        // the size the frame has now; its least size may already have grown it).
+        if (sameSize) m_PlazaViewItem.OnSize(width() - 18, height() - 139);
         SetTopmost(false);
         repaint();
     } else if (mode == VIEW_MODE_TREE) {
@@ -759,8 +766,10 @@ void CQiyanFrame::SetViewMode(int mode) {
         ApplyMinimumSize();
         const int tree = m_Links.treeWidth ? m_Links.treeWidth() : kTreeMinWidth - 18;
         const QSize wanted(tree + 18, h);
+        const bool sameSize = wanted == size();
         resize(wanted);
         LayoutChildren();
+        if (sameSize) m_PlazaViewItem.OnSize(width() - 18, height() - 139);
         QScreen* screen = QGuiApplication::primaryScreen();
         g_cxScreen = screen != nullptr ? screen->geometry().width() : 0;
         StartDockTimer();
@@ -769,6 +778,7 @@ void CQiyanFrame::SetViewMode(int mode) {
     } else if (mode == VIEW_MODE_WEB) {
         if (m_btTreeOnly != nullptr) m_btTreeOnly->hide();
         LayoutChildren();
+        m_PlazaViewItem.OnSize(width() - 18, height() - 139);
         repaint();
     }
 }

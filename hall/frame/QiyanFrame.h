@@ -53,6 +53,7 @@ public:
     struct FrameLinks {
         std::function<void(const std::string& url, int flag)> navigateWebPage;  // plaza view
         std::function<void()> closeAllViewItem;                                  // control bar
+        std::function<void(int x, int y, int cx, int cy)> setViewItemRect;      // control bar
         std::function<void()> exitHall;                                          // button 1002
         std::function<int()> treeWidth;                // the service tree window's width
         std::function<int()> treeRight;                // its right edge in frame coordinates

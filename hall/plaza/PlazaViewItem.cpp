@@ -3,6 +3,7 @@
 #include "common/AppConfig.h"
 #include "hall/login/DlgLoginRedo.h"
 #include "hall/plaza/ConfigRefresh.h"
+#include "hall/plaza/DesktopTool.h"
 #include "hall/program/ErrorText.h"
 #include "hall/plaza/HeartbeatThread.h"
 #include "hall/plaza/UserInfoGetterThread.h"
@@ -11,17 +12,24 @@
 #include "hall/frame/QiyanFrame.h"
 #include "hall/program/QiyanPlazaApp.h"
 #include "hall/tree/VersionText.h"
+#include "kits/corekit/WinFileInfo.h"
 #include "kits/skinkit/SkinTypes.h"
+#include "platform/Process.h"
+#include "platform/Registry.h"
+#include "platform/com/ComClient.h"
 #ifdef VELK_HAVE_HALL_TREE
 #include "hall/tree/ServiceListLoader.h"
 #include "hall/tree/ServerItemView.h"
 #include "hall/tree/ServerListManager.h"
 #include "hall/tree/ListServer.h"
+#include "hall/tree/ListKind.h"
+#include "hall/tree/ListType.h"
 #include "kits/corekit/GbkText.h"
 #endif
 
 #include <QDialog>
 #include <QPainter>
+#include <QPointer>
 #include <QMetaObject>
 
 #include <chrono>
@@ -112,6 +120,8 @@ CPlazaViewItem::CPlazaViewItem(QWidget* parent)
       m_HeartbeatThread(std::make_unique<CHeartbeatThread>()) {}
 
 CPlazaViewItem::~CPlazaViewItem() {
+    // The home page outlives this part of the view for a moment: it must not call back.
+    if (m_WebParts.setDocumentCompleteSink) m_WebParts.setDocumentCompleteSink(nullptr);
     // The workers post to this view: they end before it goes.
     m_HeartbeatThread->Shutdown();
     m_UserInfoGetterThread->TerminateThread(0);
@@ -146,6 +156,7 @@ void CPlazaViewItem::SetWebPartsMaker(WebPartsMaker maker) { Maker() = std::move
 const char* CPlazaViewItem::GetPortalURL() const { return g_GlobalUnits.m_szHomeURL; }
 
 bool CPlazaViewItem::OnInitDialog() {
+    InitPlayedRecord();
     if (!m_Splitter) {
         // The first placement, as the dialog lays them out (units at 2x), until the first size.
         m_Splitter = std::make_unique<CSkinSplitter>(SplitterType_Vor, nullptr, this);
@@ -160,6 +171,7 @@ bool CPlazaViewItem::OnInitDialog() {
     m_Splitter->show();
     if (m_WebParts.controlBar != nullptr) m_WebParts.controlBar->setParent(this);
     if (m_WebParts.homePage != nullptr) m_WebParts.homePage->setParent(this);
+    if (m_WebParts.setDocumentCompleteSink) m_WebParts.setDocumentCompleteSink(this);
     if (m_WebParts.activatePlaza) m_WebParts.activatePlaza();
     if (m_WebParts.controlBar != nullptr) m_WebParts.controlBar->show();
     m_ServerItemView->InitServerItemView(this);
@@ -316,9 +328,17 @@ LRESULT CPlazaViewItem::OnAppVersionsResult(WPARAM wParam, LPARAM) {
     CServiceListLoader::ApplyAppVersions(g_GlobalUnits.m_ServerListManager, copy);
     CServiceListLoader::ExpandAll(g_GlobalUnits.m_ServerListManager);
 #endif
+    if (m_ServerItemView && m_ServerItemView->topLevelItemCount() > 0)
+        m_ServerItemView->setCurrentItem(m_ServerItemView->topLevelItem(0));
     StartPipeService();
     const std::string home = ReadIniString(UserAppConfigPath(), SECTION_PLAZA, KEY_PLAZA_HOME);
     g_GlobalUnits.SetHomeURL(home.c_str());
+    const tagHallUserData& user = g_GlobalUnits.m_UserData;
+    AutoFillLoginForm(user.szAccount, user.szPassword);
+    // The page loads later than this handler runs: the completed portal page is filled then,
+    // at every login, not only at the first one.
+    if (m_WebParts.setDocumentCompleteSink) m_WebParts.setDocumentCompleteSink(this);
+    NavigateWebPage(GetPortalURL());
     g_GlobalUnits.SetLoggedIn(true);
     m_bLoggedOn = 1;
     auto* frame = dynamic_cast<CQiyanFrame*>(window());
@@ -329,18 +349,22 @@ LRESULT CPlazaViewItem::OnAppVersionsResult(WPARAM wParam, LPARAM) {
     m_HeartbeatThread->StartHeartbeatThread(this, frame != nullptr ? &frame->m_bExitHeartbeat : nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     g_GlobalAttemper.HideStatus(this);
+    AutoFillLoginForm(user.szAccount, user.szPassword);
     if (frame != nullptr) {
         frame->MaximizeToWorkArea();
         frame->show();
-        frame->activateWindow();
         frame->raise();
+        frame->activateWindow();
+        frame->setFocus(Qt::ActiveWindowFocusReason);
         frame->repaint();
     }
     return 0;
 }
 
 void CPlazaViewItem::OnHeartbeatLogout(int code) {
-    // The rooms close through the control bar, which the frame reaches by its own links.
+    // The rooms first: they point at services of the tree.
+    if (m_WebParts.closeAllViewItem) m_WebParts.closeAllViewItem();
+    EmptyServiceTree();
     std::memset(&g_GlobalUnits.m_UserData, 0, sizeof(g_GlobalUnits.m_UserData));
     auto* frame = dynamic_cast<CQiyanFrame*>(window());
     if (frame != nullptr) {
@@ -391,6 +415,11 @@ bool CPlazaViewItem::event(QEvent* event) {
             case IDM_CANCEL_CONNECT: OnCancelConnect(); return true;
             default: return true;
         }
+    }
+    if (type == HallEventType(WM_PLATFORM_EVENT)) {
+        auto* message = static_cast<CHallMessageEvent*>(event);
+        OnPlatformEvent(message->m_wParam, message->m_lParam);
+        return true;
     }
     if (type == kHeartbeatLogoutEventType) {
         OnHeartbeatLogout(static_cast<CHeartbeatLogoutEvent*>(event)->m_nCode);
@@ -463,16 +492,20 @@ void CPlazaViewItem::Layout(bool bRoom, int cx, int cy) {
 
 void CPlazaViewItem::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    OnSplitterMoved();
+    OnSize(width(), height());
+}
+
+void CPlazaViewItem::OnSize(int cx, int cy) {
+    if (m_bRoomActive != 0) {
+        LayoutForRoom(cx, cy);
+    } else {
+        LayoutForPlaza(cx, cy);
+    }
+    if (auto* frame = dynamic_cast<CQiyanFrame*>(parentWidget())) frame->RepositionArrowButtons();
 }
 
 bool CPlazaViewItem::OnSplitterMoved() {
-    if (m_bRoomActive != 0) {
-        LayoutForRoom(width(), height());
-    } else {
-        LayoutForPlaza(width(), height());
-    }
-    if (auto* frame = dynamic_cast<CQiyanFrame*>(parentWidget())) frame->RepositionArrowButtons();
+    OnSize(width(), height());
     return true;
 }
 
@@ -491,7 +524,7 @@ bool CPlazaViewItem::OnItemLeftDoubleClick(CListItem* pListItem, HTREEITEM, CSki
     if (pListItem == nullptr) return true;
     switch (pListItem->GetItemGenre()) {
     case ITEM_GENRE_KIND:
-        if (m_WebParts.openToolItem) m_WebParts.openToolItem(pListItem);
+        OpenToolItem(pListItem);
         break;
     case ITEM_GENRE_SERVER:
         if (m_WebParts.openServerItem) m_WebParts.openServerItem(static_cast<CListServer*>(pListItem));
@@ -516,4 +549,172 @@ void CPlazaViewItem::paintEvent(QPaintEvent*) {
 void CPlazaViewItem::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (QWidget* top = window()) top->setWindowTitle(GbkToQString("栖岩大厅"));
+}
+
+// ---- the view's tasks: desktop tools, installation events, played records, the web login ----
+
+void CPlazaViewItem::EmptyServiceTree() {
+#ifdef VELK_HAVE_HALL_TREE
+    if (m_ServerItemView) m_ServerItemView->DeleteAllItems();
+    g_GlobalUnits.m_ServerListManager.ClearServerList();
+#endif
+}
+
+void CPlazaViewItem::OpenToolItem(CListItem* pListItem) {
+#ifdef VELK_HAVE_HALL_TREE
+    if (pListItem == nullptr || pListItem->GetItemGenre() != ITEM_GENRE_KIND) return;
+    CListItem* parent = pListItem->GetParentItem();
+    if (parent == nullptr || parent->GetItemGenre() != ITEM_GENRE_TYPE) return;
+    if (std::strcmp(static_cast<CListType*>(parent)->m_ListTypeInfo.szTypeName, "工具软件") != 0) return;
+    const char* name = static_cast<CListKind*>(pListItem)->m_ListKindInfo.szKindName;
+    std::string program;
+    const char* failure = nullptr;
+    if (std::strcmp(name, "记事本") == 0) {
+        program = CDesktopTool::FindTextEditor();
+        failure = "启动系统记事本失败！请检查系统文件是否齐全!";
+    } else if (std::strcmp(name, "计算器") == 0) {
+        program = CDesktopTool::FindCalculator();
+        failure = "启动系统计算器失败！请检查系统文件是否齐全!";
+    } else if (std::strcmp(name, "Word") == 0) {
+        failure = "启动Word失败！请检查Word是否安装或重新修复后再试!";
+        if (!GetOfficeAppPath(1, program)) program.clear();
+    } else if (std::strcmp(name, "Excel") == 0) {
+        failure = "启动Excel失败！请检查Excel是否安装或重新修复后再试!";
+        if (!GetOfficeAppPath(2, program)) program.clear();
+    } else {
+        return;
+    }
+    // Started on its own and not waited for.
+    DWORD error = 0;
+    if (program.empty() || Process::Start({program}, {}, &error) == nullptr) {
+        if (!program.empty()) g_LogFile.Log("[VelkClient]无法启动%s：%lu", program.c_str(), static_cast<unsigned long>(error));
+        CGlobalUnits::ShowMessageBox(failure, "提示信息", 64, 1, 5, nullptr);
+    }
+#else
+    (void)pListItem;
+#endif
+}
+
+bool CPlazaViewItem::GetOfficeAppPath(int nKind, std::string& strPath) {
+    const char* progId = nKind == 1 ? "Word.Application" : nKind == 2 ? "Excel.Application" : nullptr;
+    if (progId == nullptr) return false;
+    char buffer[255] = {};
+    if (!GetOfficeProgramPath(progId, buffer, sizeof(buffer))) return false;
+    strPath = buffer;
+    return true;
+}
+
+bool CPlazaViewItem::GetOfficeProgramPath(const char* pszProgId, char* pszBuffer, DWORD dwSize) {
+    if (pszProgId == nullptr || pszBuffer == nullptr || dwSize < 255) return false;
+    CLSID clsid{};
+    if (FAILED(CLSIDFromProgID(pszProgId, &clsid))) {
+        CGlobalUnits::ShowSystemMessage("Could not get CLSID from ProgID, Make sure ProgID is correct");
+        return false;
+    }
+    const std::string clsidText = GuidToString(clsid);
+    if (clsidText.empty() || clsidText.size() > 60) {
+        CGlobalUnits::ShowSystemMessage("Could not convert CLSID to String");
+        return false;
+    }
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CLASSES_ROOT, ("CLSID\\" + clsidText + "\\LocalServer32").c_str(), &key) != ERROR_SUCCESS &&
+        RegOpenKeyEx(HKEY_CLASSES_ROOT, ("CLSID\\" + clsidText + "\\LocalServer").c_str(), &key) != ERROR_SUCCESS) {
+        CGlobalUnits::ShowSystemMessage("No LocalServer Key found!!");
+        return false;
+    }
+    DWORD type = REG_NONE;
+    DWORD size = dwSize;
+    const LONG read = RegQueryValueEx(key, "", &type, reinterpret_cast<BYTE*>(pszBuffer), &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS || type != REG_SZ) {
+        pszBuffer[0] = '\0';
+        CGlobalUnits::ShowSystemMessage("Error trying to query for path");
+        return false;
+    }
+    pszBuffer[dwSize - 1] = '\0';
+    // A local server is registered as its program followed by a switch ("/Automation" or
+    // "--invisible"): only the program is kept. Paths themselves hold '/', so the switch is
+    // the part after the last blank that a '/' or '-' follows.
+    std::string text = pszBuffer;
+    for (std::size_t at = text.size(); at-- > 0;) {
+        if (text[at] == ' ' && at + 1 < text.size() && (text[at + 1] == '/' || text[at + 1] == '-')) {
+            text.erase(at);
+            break;
+        }
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    std::snprintf(pszBuffer, dwSize, "%s", text.c_str());
+    return true;
+}
+
+LRESULT CPlazaViewItem::OnPlatformEvent(WPARAM wParam, LPARAM lParam) {
+#ifdef VELK_HAVE_HALL_TREE
+    if (wParam != PLATFORM_EVENT_APP_INSTALLED) return 0;
+    const WORD serverId = static_cast<WORD>((static_cast<DWORD>(lParam) >> 16) & 0xFFFF);
+    CServerListManager& manager = g_GlobalUnits.m_ServerListManager;
+    CListServer* server = manager.SearchServerItem(serverId);
+    if (server == nullptr || server->m_ListServerInfo.szLocalPath[0] == '\0') return 0;
+    tagListServerInfo& info = server->m_ListServerInfo;
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, info.szLocalPath, &key) == ERROR_SUCCESS) {
+        auto readString = [key](const char* name, char* field, DWORD fieldSize) {
+            DWORD type = REG_NONE;
+            DWORD size = fieldSize;
+            if (RegQueryValueEx(key, name, &type, reinterpret_cast<BYTE*>(field), &size) != ERROR_SUCCESS || type != REG_SZ)
+                field[0] = '\0';
+            field[fieldSize - 1] = '\0';
+        };
+        readString("location", info.szLocation, sizeof(info.szLocation));
+        readString("version", info.szInstalledVersion, sizeof(info.szInstalledVersion));
+        RegCloseKey(key);
+    }
+    if (CWinFileInfo::OpenWinFile(info.szLocation)) {
+        server->m_bInstalled = 1;
+        if (manager.m_pIServerListSink != nullptr) manager.m_pIServerListSink->RefreshItem(server);
+    }
+#else
+    (void)wParam;
+    (void)lParam;
+#endif
+    return 0;
+}
+
+void CPlazaViewItem::InitPlayedRecord() {
+    char key[128];
+    std::snprintf(key, sizeof(key), "Software\\%s\\VelkClient\\PlayedRecord", "Morlan");
+    HKEY played = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, key, &played) == ERROR_SUCCESS) {
+        RegCloseKey(played);
+        return;
+    }
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, key, &played) != ERROR_SUCCESS) return;
+    RegCloseKey(played);
+#ifdef VELK_HAVE_HALL_TREE
+    for (int slot = 0; slot < CServerListManager::kPlayedRecordSlots; ++slot) {
+        HKEY record = nullptr;
+        if (RegCreateKeyEx(HKEY_CURRENT_USER, CServerListManager::PlayedRecordKey(slot).c_str(), &record) != ERROR_SUCCESS)
+            continue;
+        const DWORD zero = 0;
+        for (const char* name : {"bAddGame", "GameKindID", "HeightTime", "LowTime"})
+            RegSetValueEx(record, name, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), sizeof(zero));
+        RegCloseKey(record);
+    }
+#endif
+}
+
+bool CPlazaViewItem::AutoFillLoginForm(const char* pszAccount, const char* pszPassword) {
+    if (!m_WebParts.autoFillLoginForm) return false;
+    m_WebParts.autoFillLoginForm(pszAccount, pszPassword, {});
+    return true;
+}
+
+bool CPlazaViewItem::OnDocumentComplete() {
+    if (!m_WebParts.autoFillLoginForm) return false;
+    // The page answers later: once a form was submitted, later documents are left alone.
+    QPointer<CPlazaViewItem> self(this);
+    const tagHallUserData& user = g_GlobalUnits.m_UserData;
+    m_WebParts.autoFillLoginForm(user.szAccount, user.szPassword, [self](bool filled) {
+        if (filled && self && self->m_WebParts.setDocumentCompleteSink) self->m_WebParts.setDocumentCompleteSink(nullptr);
+    });
+    return false;
 }

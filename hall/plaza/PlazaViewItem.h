@@ -6,6 +6,7 @@
 #include "hall/program/HallMessages.h"
 #include "hall/plaza/ViewItem.h"
 #include "hall/tree/ITreeCtrlSink.h"
+#include "hall/views/BrowserSinks.h"
 #include "kits/skinkit/SkinSplitter.h"
 #include "kits/skinkit/SkinTypes.h"
 
@@ -37,7 +38,11 @@ bool EnsureUserServiceEngine();
 // Starts the loaded pipe server; false when none is loaded or it does not start.
 bool StartPipeService();
 
-class CPlazaViewItem : public QWidget, public IPlazaViewItem, public ISplitterSink, public ITreeCtrlSink {
+class CPlazaViewItem : public QWidget,
+                       public IPlazaViewItem,
+                       public ISplitterSink,
+                       public ITreeCtrlSink,
+                       public IDocumentCompleteSink {
     Q_OBJECT
 public:
     explicit CPlazaViewItem(QWidget* parent = nullptr);
@@ -74,7 +79,10 @@ public:
         std::function<void()> activatePlaza;                   // the tab strip shows the home page
         std::function<void(const std::string& url)> navigate;  // the home page goes to url
         std::function<int(CListServer*)> openServerItem;       // the tab strip opens a service
-        std::function<void(CListItem*)> openToolItem;          // the desktop tools of a kind
+        // Fills the home page's login form and submits it; done(true) once a form was submitted.
+        std::function<void(const char* account, const char* password, std::function<void(bool)> done)> autoFillLoginForm;
+        std::function<void(IDocumentCompleteSink*)> setDocumentCompleteSink;  // the home page's
+        std::function<void()> closeAllViewItem;                                // every room closes
     };
     void SetWebParts(WebParts parts) { m_WebParts = std::move(parts); }
     // Builds the web side of a view at its initialisation when none was handed to it.
@@ -85,6 +93,8 @@ public:
     void NavigateWebPage(const char* url);
     void LayoutForPlaza(int cx, int cy);
     void LayoutForRoom(int cx, int cy);
+    // The size handling: the layout for what is shown, then the frame's arrow buttons.
+    void OnSize(int cx, int cy);
     // The frame's view mode (normal when the view has no frame).
     int GetViewMode() const;
 
@@ -105,6 +115,24 @@ public:
     LRESULT OnAppVersionsResult(WPARAM wParam, LPARAM lParam);
     // The window steps of a logout forced by the heartbeat.
     void OnHeartbeatLogout(int code);
+    // Removes every service from the tree, so the next user never sees the last one's.
+    void EmptyServiceTree();
+
+    // The desktop tools of a kind under the type "工具软件": text editor, calculator, office.
+    void OpenToolItem(CListItem* pListItem);
+    // The program registered for the office's word processor (1) or spreadsheet (2).
+    static bool GetOfficeAppPath(int nKind, std::string& strPath);
+    // The program of a ProgID's local server (HKCR CLSID\{id}\LocalServer32), its switch cut off.
+    static bool GetOfficeProgramPath(const char* pszProgId, char* pszBuffer, DWORD dwSize);
+    // WM_PLATFORM_EVENT: an installation finished (event 20, server id << 16 | kind id).
+    LRESULT OnPlatformEvent(WPARAM wParam, LPARAM lParam);
+    // Creates the registry slots of the recently used kinds on the first run.
+    static void InitPlayedRecord();
+    // Fills the home page's login form with the account and password and submits it; false
+    // when there is no home page to fill. The page answers later.
+    bool AutoFillLoginForm(const char* pszAccount, const char* pszPassword);
+    // IDocumentCompleteSink: the home page's document is complete.
+    bool OnDocumentComplete() override;
 
     // Own version against the server's: equal texts, or parts compared as texts.
     static ClientUpdateKind CompareClientVersion(const std::string& own, const std::string& server);

@@ -1,6 +1,7 @@
 // VelkClient: the hall program.
 
 #include "hall/program/Globals.h"
+#include "hall/program/HallLanguage.h"
 #include "hall/program/QiyanPlazaApp.h"
 #include "hall/app/PlazaWebBinding.h"
 #include "hall/download/ClientUpdate.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("VelkClient"));
     // The hall ends through its main window's close, not when the login dialog goes.
     QApplication::setQuitOnLastWindowClosed(false);
+    CHallLanguage::Install();
     InstallClientUpdate();
     CPlazaWebBinding::Install();
     CUserInfoSetDlg::Install();

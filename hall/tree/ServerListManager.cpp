@@ -216,3 +216,21 @@ CListServer* CServerListManager::SearchServerItem(WORD wServerID) {
 bool CServerListManager::ExpandItem(CListItem* pListItem) {
     return m_pIServerListSink != nullptr && m_pIServerListSink->ExpandItem(pListItem);
 }
+
+void CServerListManager::ClearServerList() {
+    for (int i = 0; i < m_ListServerArray.GetCount(); ++i) delete m_ListServerArray[i];
+    for (int i = 0; i < m_RecentKindArray.GetCount(); ++i) delete m_RecentKindArray[i];
+    for (int i = 0; i < m_ListKindArray.GetCount(); ++i) delete m_ListKindArray[i];
+    for (int i = 0; i < m_ListTypeArray.GetCount(); ++i) delete m_ListTypeArray[i];
+    m_ListServerArray.RemoveAll();
+    m_RecentKindArray.RemoveAll();
+    m_ListKindArray.RemoveAll();
+    m_ListTypeArray.RemoveAll();
+    // The root lists the deleted types as its children: a fresh root takes its place.
+    const bool hadRoot = m_ListInsideArray.GetCount() > 0;
+    tagListInsideInfo root{};
+    if (hadRoot) root = m_ListInsideArray[0]->m_ListInsideInfo;
+    for (int i = 0; i < m_ListInsideArray.GetCount(); ++i) delete m_ListInsideArray[i];
+    m_ListInsideArray.RemoveAll();
+    if (hadRoot) AddInsideRecords(&root, 1);
+}

@@ -35,6 +35,9 @@ public:
     // The first service node with that id; a copy is never found before the node it copies.
     CListServer* SearchServerItem(WORD wServerID);
     bool ExpandItem(CListItem* pListItem);
+    // Deletes every node but the root, so the next login starts from an empty tree. The sink's
+    // items must be gone first: they point at the nodes.
+    void ClearServerList();
 
     // Registry slots of recently played kinds, under HKEY_CURRENT_USER.
     static constexpr int kPlayedRecordSlots = 6;

@@ -66,12 +66,13 @@ void CHtmlBrowerEx::OnTitleChange(const char* pszText)
     CHtmlBrower::OnTitleChange(pszText);
 }
 
-void CHtmlBrowerEx::OnNewWindow2(const char* /*pszURL*/, BOOL* pbCancel)
+void CHtmlBrowerEx::OnNewWindow2(const char* pszURL, BOOL* pbCancel)
 {
-    // No windows of our own: the hovered link, if any, opens here.
+    // No windows of our own: the address the page asked for opens here (the link last hovered
+    // need not be the one clicked, nor a script's window the hovered link).
     *pbCancel = TRUE;
-    if (!m_strLastUrl.empty()) {
-        std::string url = m_strLastUrl;
+    if (pszURL != nullptr && IsWebAddress(pszURL)) {
+        std::string url = pszURL;
         Navigate(url.c_str());
     }
 }

@@ -227,3 +227,8 @@ void CSkinTreeCtrl::leaveEvent(QEvent* event) {
     }
     QTreeWidget::leaveEvent(event);
 }
+
+void CSkinTreeCtrl::DeleteAllItems() {
+    m_pHoverItem = nullptr;
+    clear();
+}

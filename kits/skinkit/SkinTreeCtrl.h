@@ -30,6 +30,8 @@ public:
     bool InsertItemEx2(HTREEITEM hItem, const char* lpszText, int nImage, COLORREF crTransparent);
     bool InsertItemEx2(HTREEITEM hItem, const QString& text, int nImage, COLORREF crTransparent);
     bool SetItemBitmap(HTREEITEM hItem, const QImage& bitmap, COLORREF crTransparent);
+    // Removes every item (and forgets the one under the pointer).
+    void DeleteAllItems();
 
     void EnableItemImgBk(BOOL bEnable);
     void SetItemBackgroudBitmap(const QImage& normal, const QImage& expanded);

@@ -5,6 +5,8 @@
 
 #include "hall/frame/QiyanFrame.h"
 #include "hall/app/PlazaWebBinding.h"
+#include "hall/program/Globals.h"
+#include "hall/views/HtmlBrowerEx.h"
 #include "hall/tree/ServerItemView.h"
 #include "hall/views/DlgControlBar.h"
 #include "hall/views/RoomViewItem.h"
@@ -63,6 +65,57 @@ TEST(PlazaWebBindingTest, BuildsTheWebSideUnderTheViewAndLinksTheFrame) {
         frame.SetViewMode(VIEW_MODE_NORMAL);
         EXPECT_FALSE(view.GetServerItemView()->isHidden());
         EXPECT_FALSE(view.GetSplitter()->isHidden());
+    }
+    CPlazaViewItem::SetWebPartsMaker({});
+}
+
+}  // namespace
+
+namespace {
+
+// The plaza view is the home page's document-complete sink: it fills the portal's form with the
+// user's login once a completed document has one, then leaves later documents alone.
+TEST(PlazaWebBindingTest, TheHomePageFillsOneDocumentOnlyAndKeepsTryingUntilThen) {
+    Site site;
+    site.Page("/cases", "<html><head><title>Cases</title></head><body>"
+                        "<form action='/second' method='get'><input name='UserName'><input name='Password'></form>"
+                        "</body></html>");
+    site.Page("/split", "<html><head><title>Split</title></head><body>"
+                        "<form action='/first' method='get'><input name='username'></form>"
+                        "<form action='/second' method='get'><input name='password' type='password'></form>"
+                        "</body></html>");
+    site.Page("/second", "<html><head><title>Second</title></head><body>second</body></html>");
+    CPlazaWebBinding::Install();
+    {
+        CQiyanFrame frame;
+        CPlazaViewItem& view = frame.m_PlazaViewItem;
+        view.OnInitDialog();
+        QCoreApplication::removePostedEvents(&view, kCommandEventType);
+        CRoomViewItem* home = nullptr;
+        for (QObject* child : view.children()) {
+            if (auto* b = dynamic_cast<CPlazaWebBinding*>(child)) home = b->GetHomePage();
+        }
+        ASSERT_NE(home, nullptr);
+        g_GlobalUnits.SetHomeURL(site.Url("/").c_str());
+        CopyCut(g_GlobalUnits.m_UserData.szAccount, "user");
+        CopyCut(g_GlobalUnits.m_UserData.szPassword, "secret");
+        home->resize(400, 300);
+        home->show();
+        auto open = [&](const char* path, const char* title) {
+            view.NavigateWebPage(site.Url(path).c_str());
+            return WaitFor([&] { return home->GetBrowser()->title() == title; });
+        };
+        ASSERT_TRUE(open("/cases", "Cases"));  // not filled: the sink stays
+        Settle(300);
+        ASSERT_TRUE(open("/split", "Split"));
+        ASSERT_TRUE(WaitFor([&] { return site.Hits("/second") == 1; }));
+        EXPECT_EQ(site.Param("/second", "password"), "secret");
+        ASSERT_TRUE(WaitFor([&] { return home->GetBrowser()->title() == "Second"; }));
+        ASSERT_TRUE(open("/split", "Split"));  // a later document is left alone
+        Settle(500);
+        EXPECT_EQ(site.Hits("/second"), 1);
+        g_GlobalUnits.m_UserData = {};
+        g_GlobalUnits.SetHomeURL("");
     }
     CPlazaViewItem::SetWebPartsMaker({});
 }

@@ -35,7 +35,6 @@ protected:
             m_Steps.push_back("open " + std::to_string(server->m_ListServerInfo.wServerID));
             return 0;
         };
-        parts.openToolItem = [this](CListItem*) { m_Steps.push_back("tools"); };
         View().SetWebParts(parts);
     }
     void TearDown() override {
@@ -164,8 +163,9 @@ TEST_F(PlazaViewLayoutTest, TreeClicksShowPagesAndOpenServices) {
     EXPECT_TRUE(m_Steps.empty());
 
     View().OnItemLeftDoubleClick(&help, nullptr, nullptr);
+    // A kind outside the tool type starts nothing.
     View().OnItemLeftDoubleClick(&kind, nullptr, nullptr);
-    EXPECT_EQ(m_Steps, (std::vector<std::string>{"open 7", "tools"}));
+    EXPECT_EQ(m_Steps, (std::vector<std::string>{"open 7"}));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
         view->resize(400, 300);
         view->show();
         view->EnableBrowser(true);
-        login = std::make_unique<CHomePageLogin>(view.get());
+        login = std::make_unique<CHomePageLogin>(view.get(), [this] { return portal; });
         QObject::connect(view.get(), &QWebEngineView::loadFinished, [this](bool) { ++loads; });
     }
 
@@ -49,6 +49,7 @@ protected:
     }
 
     Site site;
+    std::string portal = site.Url("/");
     std::unique_ptr<CHtmlBrowerEx> view;
     std::unique_ptr<CHomePageLogin> login;
     int loads = 0;
@@ -76,19 +77,45 @@ TEST_F(HomePageLoginTest, NamesMustMatchExactlyAndAPageWithoutFormsIsNotFilled) 
     EXPECT_EQ(site.Hits("/second"), 0);
 }
 
-TEST_F(HomePageLoginTest, AsTheSinkItFillsOneDocumentOnlyAndKeepsTryingUntilThen) {
-    CopyCut(g_GlobalUnits.m_UserData.szAccount, "user");
-    CopyCut(g_GlobalUnits.m_UserData.szPassword, "secret");
-    view->SetDocumentCompleteSink(login.get());
-    ASSERT_TRUE(Open("/cases", "Cases"));  // not filled: the sink stays
-    Settle(300);
+TEST_F(HomePageLoginTest, OnlyAPageOfThePortalsOriginGetsTheLogin) {
+    // The same form on another port of the same host is another origin.
+    Site other;
+    other.Page("/split", "<html><head><title>Split</title></head><body>"
+                         "<form action='/second' method='get'><input name='username'>"
+                         "<input name='password' type='password'></form></body></html>");
+    const int before = loads;
+    ASSERT_TRUE(view->Navigate(other.Url("/split").c_str()));
+    ASSERT_TRUE(WaitFor([&] { return loads > before && view->title() == "Split"; }));
+    EXPECT_EQ(Fill("user", "secret"), false);
+    // Nor without a portal address, or with one that is no web address.
     ASSERT_TRUE(Open("/split", "Split"));
-    ASSERT_TRUE(WaitFor([&] { return site.Hits("/second") == 1; }));
-    EXPECT_EQ(site.Param("/second", "password"), "secret");
-    ASSERT_TRUE(WaitFor([&] { return view->title() == "Second"; }));
+    for (const char* address : {"", "file:///tmp/x.html", "about:blank"}) {
+        portal = address;
+        EXPECT_EQ(Fill("user", "secret"), false) << address;
+    }
+    Settle(300);
+    EXPECT_EQ(other.Hits("/second"), 0);
+    EXPECT_EQ(site.Hits("/second"), 0);
+    // The portal's address names its origin whatever its path.
+    portal = site.Url("/somewhere/else?x=1");
+    EXPECT_EQ(Fill("user", "secret"), true);
+}
 
-    ASSERT_TRUE(Open("/split", "Split"));  // a later document is left alone
-    Settle(500);
-    EXPECT_EQ(site.Hits("/second"), 1);
-    g_GlobalUnits.m_UserData = {};
+TEST(HomePageOriginTest, OriginsAsPagesWriteThem) {
+    const struct {
+        const char* url;
+        const char* origin;
+    } cases[] = {
+        {"http://127.0.0.1:8080/portal/", "http://127.0.0.1:8080"},
+        {"HTTP://Portal.Example.TEST/", "http://portal.example.test"},
+        {"http://127.0.0.1:80/", "http://127.0.0.1"},
+        {"https://127.0.0.1:443/a", "https://127.0.0.1"},
+        {"https://127.0.0.1:8443/a", "https://127.0.0.1:8443"},
+        {"http://[::1]:81/", "http://[::1]:81"},
+        {"127.0.0.1/", "http://127.0.0.1"},
+        {"ftp://127.0.0.1/", ""},
+        {"file:///etc/passwd", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CHomePageLogin::OriginOf(c.url), c.origin) << c.url;
 }

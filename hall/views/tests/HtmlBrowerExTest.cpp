@@ -55,6 +55,11 @@ protected:
                             u"<div style='position:absolute;left:0;top:200px;width:300px;height:100px'>plain</div>"
                             u"<script>undefinedFunction();</script></body></html>"));
         site.Page("/two", "<html><head><title>Two</title></head><body>two</body></html>");
+        // A link whose click opens another address than its own.
+        site.Page("/script", "<html><head><title>Script</title></head><body style='margin:0'>"
+                             "<a href='/two' target='_blank' onclick=\"window.open('/three');return false;\" "
+                             "style='display:block;position:absolute;left:0;top:0;width:300px;height:100px'>two</a>"
+                             "</body></html>");
         site.Page("/three", "<html><head><title>Three</title></head><body>three</body></html>");
         view = std::make_unique<Probe>();
         view->resize(400, 400);
@@ -124,17 +129,34 @@ TEST_F(HtmlBrowerExTest, StatusTextKeepsOnlyWebAddresses) {
     }
 }
 
-TEST_F(HtmlBrowerExTest, NewWindowRequestIsAlwaysCancelledAndOpensOnlyTheHoveredLink) {
+TEST_F(HtmlBrowerExTest, NewWindowRequestIsAlwaysCancelledAndOpensTheAddressAskedFor) {
     ASSERT_TRUE(Open("/two"));
-    view->Status("HTTP://127.0.0.1/");  // no web address: nothing to open
-    EXPECT_TRUE(view->NewWindow(site.Url("/three").c_str()));
+    // Only web addresses are opened.
+    for (const char* asked : {"about:blank", "javascript:alert(1)", "file:///etc/passwd", ""}) {
+        view->Status(site.Url("/three").c_str());
+        EXPECT_TRUE(view->NewWindow(asked)) << asked;
+    }
     Settle(500);
     EXPECT_EQ(site.Hits("/three"), 0);
     EXPECT_EQ(view->title(), "Two");
 
-    view->Status(site.Url("/three").c_str());
-    EXPECT_TRUE(view->NewWindow("http://127.0.0.1:1/elsewhere"));  // the hovered link wins
+    view->Status(site.Url("/two").c_str());  // the hovered link is not what was asked for
+    EXPECT_TRUE(view->NewWindow(site.Url("/three").c_str()));
     ASSERT_TRUE(WaitFor([&] { return view->title() == "Three"; }));
+}
+
+TEST_F(HtmlBrowerExTest, AScriptOpeningAWindowGetsItsOwnAddressNotTheHoveredLink) {
+    ASSERT_TRUE(Open("/script"));
+    ASSERT_TRUE(WaitFor([&] {
+        MouseMove(view.get(), QPoint(50, 50));
+        return view->GetLastUrl() == site.Url("/two");
+    }));
+    // Clicked again only while no load has started: each click asks for a new window.
+    ASSERT_TRUE(WaitFor([&] {
+        if (site.Hits("/three") == 0) MouseClick(view.get(), QPoint(50, 50));
+        return view->title() == "Three";
+    }));
+    EXPECT_EQ(site.Hits("/two"), 0);
 }
 
 TEST_F(HtmlBrowerExTest, ScriptErrorsAreSwallowedAndScriptCannotCloseTheView) {
