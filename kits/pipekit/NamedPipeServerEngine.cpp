@@ -157,15 +157,18 @@ void CNamedPipeServerEngine::Stop()
 
     std::list<std::unique_ptr<Client>> clients;
     {
+        // Under the lock: a client thread that ends closes its own descriptor under it.
         std::lock_guard<std::mutex> lock(m_clientsLock);
         clients.swap(m_clients);
+        // Clients see their connection closed now, even while their thread is still in the sink.
+        for (auto& client : clients)
+            if (client->fd >= 0)
+                shutdown(client->fd, SHUT_RDWR);
     }
-    // Clients see their connection closed now, even while their thread is still in the sink.
-    for (auto& client : clients)
-        shutdown(client->fd, SHUT_RDWR);
     for (auto& client : clients) {
         client->thread.join();
-        close(client->fd);
+        if (client->fd >= 0)
+            close(client->fd);
     }
     close(m_stopFd);
     m_stopFd = -1;
@@ -232,7 +235,8 @@ void CNamedPipeServerEngine::ReapFinishedClients()
     for (auto it = m_clients.begin(); it != m_clients.end();) {
         if ((*it)->done.load()) {
             (*it)->thread.join();
-            close((*it)->fd);
+            if ((*it)->fd >= 0)
+                close((*it)->fd);
             it = m_clients.erase(it);
         } else {
             ++it;
@@ -286,7 +290,12 @@ void CNamedPipeServerEngine::ServeClient(Client* client)
         if (!sent)
             break;
     }
-    shutdown(fd, SHUT_RDWR);
+    // The descriptor goes at once, not when the next client arrives.
+    {
+        std::lock_guard<std::mutex> lock(m_clientsLock);
+        close(fd);
+        client->fd = -1;
+    }
     --m_clientCount;
     client->done.store(true);
 }

@@ -1,5 +1,6 @@
 #include "kits/pipekit/tests/PipekitFixture.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/socket.h>
@@ -206,6 +207,39 @@ TEST_F(PipeServerTest, ClientThatVanishesLeavesNothingBehind)
     }
     EXPECT_TRUE(Eventually([&] { return server->GetClientCount() == 0; }));
     server->Stop();
+}
+
+// Descriptors the process holds now.
+int OpenDescriptors()
+{
+    int count = 0;
+    if (DIR* folder = opendir("/proc/self/fd")) {
+        while (dirent* entry = readdir(folder))
+            count += entry->d_name[0] != '.';
+        closedir(folder);
+    }
+    return count;
+}
+
+TEST_F(PipeServerTest, AFinishedClientsConnectionClosesAtOnce)
+{
+    const int before = OpenDescriptors();
+    auto request = ComputeWith(3, 'x', 16);
+    auto response = std::make_unique<ComputeResponse>();
+    std::vector<int> clients;
+    for (int i = 0; i < 50; ++i) {
+        clients.push_back(RawConnect());
+        ASSERT_GE(clients.back(), 0);
+    }
+    for (int fd : clients) {
+        ASSERT_EQ(send(fd, request.get(), sizeof(*request), MSG_NOSIGNAL), static_cast<ssize_t>(sizeof(*request)));
+        ASSERT_EQ(recv(fd, response.get(), sizeof(*response), 0), static_cast<ssize_t>(sizeof(*response)));
+    }
+    for (int fd : clients)
+        close(fd);
+    // No further connection comes: the server's ends must be gone all the same.
+    EXPECT_TRUE(Eventually([&] { return server->GetClientCount() == 0 && OpenDescriptors() <= before; }))
+        << OpenDescriptors() - before << " descriptors left open";
 }
 
 TEST_F(PipeServerTest, StopWaitsForACallInProgressAndStartServesAgain)
