@@ -4,7 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <string>
+#include <vector>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +71,36 @@ bool WriteAll(int fd, std::string_view bytes)
     return true;
 }
 
+// Temporary files of this target are "<name>.tmp<pid>-<number>" (see below). One whose writer is
+// gone was left by a writer that died mid-write: nobody will ever rename or remove it.
+void RemoveStaleTemporaryFiles(const std::string& target)
+{
+    size_t slash = target.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+            continue;
+        std::string_view rest = name.substr(prefix.size());
+        size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() ||
+            rest.find_first_not_of("0123456789-") != std::string_view::npos || rest.find('-', dash + 1) != std::string_view::npos)
+            continue;
+        long pid = std::strtol(std::string(rest.substr(0, dash)).c_str(), nullptr, 10);
+        if (pid <= 0 || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;  // its writer may still be at work
+        stale.emplace_back(name);
+    }
+    closedir(dir);
+    for (const std::string& name : stale)
+        unlinkat(AT_FDCWD, (folder + "/" + name).c_str(), 0);
+}
+
 }  // namespace
 
 bool ReadWholeFile(const std::string& path, std::string* bytes, DWORD* error)
@@ -127,6 +161,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, unsign
     }
     mode_t mode = exists ? (st.st_mode & 07777) : static_cast<mode_t>(newMode);
 
+    RemoveStaleTemporaryFiles(target);
     std::random_device rd;
     std::string temp = target + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(rd());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -1,5 +1,6 @@
 #include "platform/Profile.h"
 #include "platform/Errors.h"
+#include "platform/FileLock.h"
 #include "platform/IniDocument.h"
 
 #include <cstring>
@@ -177,6 +178,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     if (!file || !*file || !ValidSection(section) || (key && !ValidKey(key)) || (value && HasLineBreak(value)))
         return Fail(ERROR_INVALID_PARAMETER);
     std::lock_guard<std::mutex> lock(g_writeLock);
+    // Another process may write the file too: its change must not be lost under ours.
+    FileLock fileLock(file, FileLock::Scope::Folder);
+    if (!fileLock.Locked())
+        return Fail(fileLock.Error());
     IniDocument doc;
     DWORD error = ERROR_SUCCESS;
     if (!IniDocument::Load(file, &doc, &error))
@@ -209,6 +214,10 @@ BOOL WritePrivateProfileSection(LPCSTR section, LPCSTR lines, LPCSTR file)
         body.emplace_back(p);
     }
     std::lock_guard<std::mutex> lock(g_writeLock);
+    // Another process may write the file too: its change must not be lost under ours.
+    FileLock fileLock(file, FileLock::Scope::Folder);
+    if (!fileLock.Locked())
+        return Fail(fileLock.Error());
     IniDocument doc;
     DWORD error = ERROR_SUCCESS;
     if (!IniDocument::Load(file, &doc, &error))

@@ -2,6 +2,7 @@
 #include "platform/AnsiCase.h"
 #include "platform/Errors.h"
 #include "platform/FileIo.h"
+#include "platform/FileLock.h"
 #include "platform/Paths.h"
 
 #include <cerrno>
@@ -229,16 +230,9 @@ LONG RegistryHive::Change(const std::function<LONG(RegNode& root, bool* changed)
     std::string folder = FolderOf(m_path);
     if (!folder.empty() && !MakeFolders(folder, (m_fileMode & 0044) ? 0755 : 0700))
         return ERROR_PATH_NOT_FOUND;
-    std::string lockPath = m_path + ".lock";
-    int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd < 0)
-        return static_cast<LONG>(ErrnoToError(errno));
-    while (flock(lockFd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            close(lockFd);
-            return ERROR_LOCK_VIOLATION;
-        }
-    }
+    FileLock lock(m_path, FileLock::Scope::LockFileBeside);
+    if (!lock.Locked())
+        return static_cast<LONG>(lock.Error());
     // Another process may have changed the file since we last read it: read it again.
     LONG status = Refresh();
     if (status == ERROR_SUCCESS) {
@@ -257,7 +251,5 @@ LONG RegistryHive::Change(const std::function<LONG(RegNode& root, bool* changed)
             m_cached = false;  // fn may have stopped half-way
         }
     }
-    flock(lockFd, LOCK_UN);
-    close(lockFd);
     return status;
 }
