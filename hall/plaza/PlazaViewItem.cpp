@@ -14,6 +14,7 @@
 #include "hall/tree/VersionText.h"
 #include "kits/corekit/WinFileInfo.h"
 #include "kits/skinkit/SkinTypes.h"
+#include "kits/skinkit/SkinWndObject.h"
 #include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/com/ComClient.h"
@@ -29,6 +30,7 @@
 
 #include <QDialog>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QMetaObject>
 
@@ -122,6 +124,10 @@ CPlazaViewItem::CPlazaViewItem(QWidget* parent)
 CPlazaViewItem::~CPlazaViewItem() {
     // The home page outlives this part of the view for a moment: it must not call back.
     if (m_WebParts.setDocumentCompleteSink) m_WebParts.setDocumentCompleteSink(nullptr);
+    if (m_bTreeTopBarLocked) {
+        m_ImageTreeTopBar.UnLockResource();
+        m_ImageTreeTopBarL.UnLockResource();
+    }
     // The workers post to this view: they end before it goes.
     m_HeartbeatThread->Shutdown();
     m_UserInfoGetterThread->TerminateThread(0);
@@ -178,6 +184,7 @@ bool CPlazaViewItem::OnInitDialog() {
     m_ServerItemView->show();
     g_GlobalUnits.m_ServerListManager.SetServerListSink(m_ServerItemView.get());
     if (g_pPlatformEvent != nullptr) g_pPlatformEvent->AddEventWindow(this);
+    LoadTreeTopBar();
     ShowLoginDialog();
     m_bInitialized = 1;
     return true;
@@ -535,15 +542,41 @@ bool CPlazaViewItem::OnItemLeftDoubleClick(CListItem* pListItem, HTREEITEM, CSki
     return true;
 }
 
+void CPlazaViewItem::LoadTreeTopBar() {
+    if (m_bTreeTopBarLocked) return;
+    unsigned long barSize = 0, endSize = 0;
+    unsigned char* bar = CSkinWndObject::ReadSkinData("Frame\\FRAME_BG_TREE_TOPBAR.bmp", barSize);
+    unsigned char* end = CSkinWndObject::ReadSkinData("Frame\\FRAME_BG_TREE_TOPBAR_L.bmp", endSize);
+    if (bar == nullptr || end == nullptr) return;
+    // Drawn on every paint: kept decoded for the view's life.
+    m_ImageTreeTopBar.SetLoadInfo(bar, static_cast<long>(barSize), true);
+    m_ImageTreeTopBarL.SetLoadInfo(end, static_cast<long>(endSize), true);
+    m_ImageTreeTopBar.LockResource();
+    m_ImageTreeTopBarL.LockResource();
+    m_bTreeTopBarLocked = true;
+}
+
 void CPlazaViewItem::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+    // One pass into a buffer, copied at once: nothing flickers while the strip is drawn.
+    QPixmap buffer(size());
+    QPainter painter(&buffer);
     painter.fillRect(rect(), ColorFromRef(m_crBackground));
+    const int tree = m_ServerItemView ? m_ServerItemView->width() : 0;
+    if (m_ImageTreeTopBar.IsLoaded()) {
+        const int w = m_ImageTreeTopBar.GetWidth(), h = m_ImageTreeTopBar.GetHeight();
+        m_ImageTreeTopBar.BitBlt(&painter, 0, 0);
+        // Its right half stretched up to the tree's right edge.
+        if (tree > w) m_ImageTreeTopBar.StretchBlt(&painter, w, 0, tree - w, h, w / 2, 0, w / 2, h);
+    }
     QFont font(GbkToQString("宋体"));
     font.setPixelSize(12);
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(QColor(28, 47, 80));
     painter.drawText(QPoint(19, 12 + painter.fontMetrics().ascent()), GbkToQString("软件列表"));
+    if (m_ImageTreeTopBarL.IsLoaded()) m_ImageTreeTopBarL.BitBlt(&painter, tree, 0);
+    painter.end();
+    QPainter(this).drawPixmap(0, 0, buffer);
 }
 
 void CPlazaViewItem::showEvent(QShowEvent* event) {

@@ -7,6 +7,7 @@
 #include "hall/plaza/ViewItem.h"
 #include "hall/tree/ITreeCtrlSink.h"
 #include "hall/views/BrowserSinks.h"
+#include "kits/skinkit/SkinImage.h"
 #include "kits/skinkit/SkinSplitter.h"
 #include "kits/skinkit/SkinTypes.h"
 
@@ -160,6 +161,9 @@ public:
     std::unique_ptr<CServerItemView> m_ServerItemView;
     WebParts m_WebParts;
     COLORREF m_crBackground = RGB(225, 236, 244);
+    // The caption strip above the tree and its end piece, from the skin pack.
+    CSkinImage m_ImageTreeTopBar;
+    CSkinImage m_ImageTreeTopBarL;
 
 protected:
     bool event(QEvent* event) override;
@@ -176,4 +180,6 @@ private:
     void ContinueLogon();
     void StartLogonCheck();
     void Layout(bool bRoom, int cx, int cy);
+    void LoadTreeTopBar();
+    bool m_bTreeTopBarLocked = false;
 };

@@ -11,6 +11,10 @@
 #include "hall/tree/ServerItemView.h"
 #include "kits/corekit/GbkText.h"
 
+#include "kits/sharekit/ResData.h"
+#include "kits/skinkit/SkinImage.h"
+#include "kits/skinkit/SkinWndObject.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QResizeEvent>
@@ -183,6 +187,43 @@ TEST(PlazaViewPaintTest, FillsTheBackgroundAndWritesTheTreeCaption) {
         for (int y = 12; y < 26 && !ink; ++y) ink = image.pixelColor(x, y) != QColor(225, 236, 244);
     }
     EXPECT_TRUE(ink);
+}
+
+TEST(PlazaViewPaintTest, TheCaptionStripComesFromTheSkinUpToTheTreesEdge) {
+    CResData pack;
+    ASSERT_TRUE(pack.LoadResFromData(BinDir() + "/Res/Frame.dat"));
+    CResData* before = CSkinWndObject::GetResData();
+    CSkinWndObject::SetResData(&pack);
+    {
+        CPlazaViewItem view;
+        view.OnInitDialog();
+        QCoreApplication::removePostedEvents(&view, kCommandEventType);
+        CSkinImage bar, end;
+        unsigned long size = 0;
+        unsigned char* bytes = pack.ReadData("Frame\\FRAME_BG_TREE_TOPBAR.bmp", size);
+        bar.SetLoadInfo(bytes, static_cast<long>(size), true);
+        bytes = pack.ReadData("Frame\\FRAME_BG_TREE_TOPBAR_L.bmp", size);
+        end.SetLoadInfo(bytes, static_cast<long>(size), true);
+        ASSERT_TRUE(bar.LockResource() && end.LockResource());
+        // The splitter's place decides the tree's width.
+        view.resize(600, 300);
+        view.GetSplitter()->setGeometry(400, 2, 10, 298);
+        view.OnSize(600, 300);
+        ASSERT_EQ(view.GetServerItemView()->width(), 400);
+        const QImage image = view.grab().toImage();
+        const int w = bar.GetWidth(), h = bar.GetHeight();
+        ASSERT_LT(w, 400);
+        // The bar's own pixels, then its right half stretched, the end piece at the tree's right
+        // edge, then the background.
+        EXPECT_EQ(image.pixelColor(2, h - 3), bar.GetImage().pixelColor(2, h - 3));
+        EXPECT_EQ(image.pixelColor(300, h / 2), bar.GetImage().pixelColor(w - 1, h / 2));
+        // (the splitter covers the end piece from its third row down)
+        EXPECT_EQ(image.pixelColor(405, 1), end.GetImage().pixelColor(5, 1));
+        EXPECT_EQ(image.pixelColor(400 + end.GetWidth() + 5, h / 2), QColor(225, 236, 244));
+        bar.UnLockResource();
+        end.UnLockResource();
+    }
+    CSkinWndObject::SetResData(before);
 }
 
 TEST(PlazaViewPaintTest, ShowingNamesTheMainWindow) {
