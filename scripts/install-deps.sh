@@ -13,7 +13,7 @@ packages=(
   libqt6opengl6-dev libgl-dev
   libcpp-httplib-dev libpugixml-dev
   mingw-w64-tools
-  fonts-arphic-uming fonts-wqy-microhei
+  fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-extra
   xvfb xauth
   libxcb1-dev libxcb-xtest0-dev
 )

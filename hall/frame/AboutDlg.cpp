@@ -23,6 +23,10 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 
 CAboutDlg::~CAboutDlg() = default;
 
+#ifndef VELK_ABOUT_LINK_TEXT
+#define VELK_ABOUT_LINK_TEXT "http://127.0.0.1/"
+#endif
+
 bool CAboutDlg::OnInitDialog() {
     m_strVersion = CGlobalUnits::GetExeVersion();
     m_btClose = new CSkinButton(this);
@@ -51,7 +55,8 @@ bool CAboutDlg::OnInitDialog() {
     m_btClose->move(width() - m_btClose->width(), 0);
     const std::string about = ReadIniString(GetAppConfigPath(), SECTION_PLAZA, KEY_PLAZA_ABOUT);
     m_LinkAbout->SetHyperLinkUrl(about.substr(0, std::min<std::size_t>(about.size(), 259)).c_str());
-    m_LinkAbout->setText(skin::FromGbk(about.c_str()));
+    // The link shows the maker's address whatever it leads to (an empty target shows it too).
+    m_LinkAbout->setText(QString::fromLatin1(VELK_ABOUT_LINK_TEXT));
     m_LinkAbout->SetBackGroundColor(0xF4EFEC);
     m_LinkAbout->SetNormalTextColor(0x724D33);
     m_LinkAbout->SetHoverTextColor(0x0000CD);
@@ -61,7 +66,8 @@ bool CAboutDlg::OnInitDialog() {
         move(owner->geometry().center() - rect().center());
     else if (QScreen* screen = this->screen(); screen != nullptr)
         move(screen->availableGeometry().center() - rect().center());
-    m_LinkAbout->setGeometry(35, 200, 132, 12);
+    // 12 pixels high, or the line height of its font where that is more: the text is not cut.
+    m_LinkAbout->setGeometry(35, 200, 132, std::max(12, m_LinkAbout->fontMetrics().height()));
     return true;
 }
 

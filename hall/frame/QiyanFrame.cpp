@@ -5,12 +5,16 @@
 #include "hall/login/DlgLoginRedo.h"
 #include "hall/program/Globals.h"
 #include "hall/program/HallResources.h"
+#ifdef VELK_HAVE_HALL_TREE
+#include "hall/tree/ServerItemView.h"
+#endif
 #include "kits/sharekit/ResData.h"
 #include "kits/skinkit/DlgMessageBox.h"
 #include "kits/skinkit/ImageHandle.h"
 #include "kits/skinkit/MenuEx.h"
 #include "kits/skinkit/SkinButton.h"
 #include "kits/skinkit/SkinText.h"
+#include "kits/skinkit/SkinWndObject.h"
 #include "kits/skinkit/SkinTypes.h"
 
 #include <QApplication>
@@ -89,6 +93,20 @@ Qt::Edges EdgesOf(int hit) {
     }
 }
 
+Qt::CursorShape SizingCursor(int hit) {
+    switch (hit) {
+    case HTLEFT:
+    case HTRIGHT: return Qt::SizeHorCursor;
+    case HTTOP:
+    case HTBOTTOM: return Qt::SizeVerCursor;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: return Qt::SizeFDiagCursor;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: return Qt::SizeBDiagCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
 }  // namespace
 
 CQiyanFrame::CQiyanFrame() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_PlazaViewItem(this) {
@@ -121,10 +139,11 @@ const char* CQiyanFrame::TabKey(int index) {
     return index >= 0 && index < 6 ? keys[index] : "";
 }
 
-QRect CQiyanFrame::CenteredNormalRect(const QSize& work) {
+QRect CQiyanFrame::CenteredNormalRect(const QRect& work) {
+    // Centred in the work area where it lies: a task bar on the left or top moves its origin.
     const int left = (work.width() - kMinWidth) / 2, top = (work.height() - kMinHeight) / 2;
     const int right = (work.width() + kMinWidth) / 2, bottom = (work.height() + kMinHeight) / 2;
-    return QRect(left, top, right - left, bottom - top);
+    return QRect(work.left() + left, work.top() + top, right - left, bottom - top);
 }
 
 QRect CQiyanFrame::GetWorkArea() const {
@@ -144,7 +163,7 @@ bool CQiyanFrame::OnCreate() {
     RegisterHotKey(g_GlobalOption.m_wHotKey);
     g_GlobalUnits.SetLoggedIn(false);
     if (g_GlobalUnits.m_pResData != nullptr && g_GlobalUnits.m_pResData->IsLoaded()) LoadSkin();
-    m_rcNormal = CenteredNormalRect(GetWorkArea().size());
+    m_rcNormal = CenteredNormalRect(GetWorkArea());
     ApplyMinimumSize();
     if (QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr) {
         // A display setting change: the frame covers the new work area; the maximized flag stays.
@@ -215,7 +234,13 @@ void CQiyanFrame::LoadSkin() {
         button->show();
         *buttons[i] = button;
     }
+    // The service tree's hover and selection colours; skinned buttons and windows take the
+    // hall's two frame colours.
+#ifdef VELK_HAVE_HALL_TREE
+    if (CServerItemView* tree = m_PlazaViewItem.GetServerItemView()) tree->SetItemColor(0xEDF3F8, 0xFCF6EF);
+#endif
     CSkinButton::m_SkinAttribute.SetFrameColor(0xF4ECE1, 0xE7D1C2);
+    CSkinWndObject::m_SkinAttribute.SetFrameColor(0xF4ECE1, 0xE7D1C2);
     LoadPng(m_ImageLogo, "Frame\\SKIN_WND_LEFT.png");
     LoadPng(m_ImageTopL, "Frame\\FRAME_BG_TOPL.png");
     LoadBmp(m_ImageTopM, "Frame\\FRAME_BG_TOPM.bmp");
@@ -323,6 +348,7 @@ int CQiyanFrame::HitTest(const QPoint& p, const QSize& size) {
 
 void CQiyanFrame::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (windowState() == Qt::WindowNoState) m_LastGeometry = geometry();
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, width() + 1, height() + 1), 4.5, 4.5);
     setMask(QRegion(path.toFillPolygon().toPolygon()));
@@ -361,6 +387,7 @@ void CQiyanFrame::InvalidateUserInfo() {
 void CQiyanFrame::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     m_LastPos = pos();
+    if (windowState() == Qt::WindowNoState) m_LastGeometry = geometry();
 }
 
 // ---- painting -------------------------------------------------------------------------------
@@ -480,7 +507,10 @@ void CQiyanFrame::mouseMoveEvent(QMouseEvent* event) {
             update(area);
         }
     }
-    if (overAny) setCursor(Qt::PointingHandCursor);
+    // The resize border shows which way it sizes the frame (none while maximized).
+    const Qt::CursorShape sizing = m_bMaximized ? Qt::ArrowCursor : SizingCursor(HitTest(p, size()));
+    if (sizing != Qt::ArrowCursor) setCursor(sizing);
+    else if (overAny) setCursor(Qt::PointingHandCursor);
     else unsetCursor();
     QWidget::mouseMoveEvent(event);
 }
@@ -687,7 +717,7 @@ void CQiyanFrame::OnSwitchAccount() {
     std::memset(&g_GlobalUnits.m_UserData, 0, sizeof(g_GlobalUnits.m_UserData));
     if (m_nViewMode == VIEW_MODE_TREE) ToggleTreeOnlyMode();
     else if (m_nViewMode == VIEW_MODE_WEB) ToggleWebOnlyMode();
-    m_rcNormal = CenteredNormalRect(GetWorkArea().size());
+    m_rcNormal = CenteredNormalRect(GetWorkArea());
     g_GlobalUnits.SetLoggedIn(false);
     g_nDockSide = DOCK_NONE;
     m_bSkipNormalRect = true;
@@ -728,9 +758,17 @@ void CQiyanFrame::ApplyMinimumSize() {
 
 void CQiyanFrame::SetTopmost(bool topmost) {
     m_bTopmost = topmost;
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, topmost);
-    if (visible) show();
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, topmost);
+    if (flags != windowFlags()) {
+        // Setting a widget's flags re-creates its window, which hides it: change the window's
+        // own flags instead (the window manager hears of it at once) and only record them on
+        // the widget.
+        overrideWindowFlags(flags);
+        if (QWindow* handle = windowHandle()) handle->setFlags(flags);
+    }
+    // Into the band or out of it, the frame ends on top of the windows of its band.
+    if (isVisible()) raise();
 }
 
 void CQiyanFrame::StartDockTimer() {
@@ -872,10 +910,12 @@ void CQiyanFrame::changeEvent(QEvent* event) {
         // A minimized hall lives on in the tray; without one it stays on the task bar, so it
         // can always be brought back.
         if (HasTray()) QMetaObject::invokeMethod(this, [this] { if (isMinimized()) hide(); }, Qt::QueuedConnection);
-    } else if (windowState() & Qt::WindowMaximized) {
-        // The system's maximized state is never used: the frame covers the work area itself.
-        setWindowState(windowState() & ~Qt::WindowMaximized);
-        MaximizeToWorkArea();
+    } else if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        // The system's maximize only shows the frame normally: the frame covers the work area
+        // itself (its own button and a double click on the header), never in that state.
+        const QRect normal = change->oldState() & (Qt::WindowMaximized | Qt::WindowFullScreen) ? QRect() : m_LastGeometry;
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        if (normal.isValid()) PlaceFrame(normal);
     } else if (change->oldState() & Qt::WindowMinimized) {
         OnSysRestore();
     }

@@ -125,8 +125,8 @@ public:
 
     // Hit areas of the 4-pixel border: 0 client, else one of the Windows codes HTLEFT ...
     static int HitTest(const QPoint& client, const QSize& size);
-    // The centred first normal rectangle in a work area of that size.
-    static QRect CenteredNormalRect(const QSize& workArea);
+    // The first normal rectangle, 1024 x 738 centred in the work area.
+    static QRect CenteredNormalRect(const QRect& workArea);
     static QRect TabRect(int index);
     static const char* TabKey(int index);
     // Items of the menus in order (0 for a separator).
@@ -202,6 +202,7 @@ private:
     int m_nDockTimer = 0;
     bool m_bSettingGeometry = false;
     QPoint m_LastPos;
+    QRect m_LastGeometry;  // the last geometry in no window-manager state
 
     CPngImage m_ImageLogo;
     CPngImage m_ImageTopL, m_ImageTopR, m_ImageBottomL, m_ImageBottomR, m_ImageCapL, m_ImageCapR, m_ImageSpliter;

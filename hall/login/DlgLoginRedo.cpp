@@ -197,7 +197,8 @@ bool CDlgLoginRedo::OnInitDialog() {
     for (CSkinHyperLink* link : {m_RegisterLink, m_FindPasswordLink}) {
         const char* key = link == m_RegisterLink ? KEY_REGISTER_USER : KEY_REGISTER_USER_PASSWORD;
         link->SetHyperLinkUrl(ReadIniString(m_strConfigFile, SECTION_REGISTER, key, "").c_str());
-        link->SetBackGroundColor(RGB(255, 255, 255));
+        // On the dialog's own background, not in a white box over its picture.
+        link->SetBackGroundColor(CLR_NONE);
         link->SetNormalTextColor(RGB(39, 134, 228));
         link->SetHoverTextColor(RGB(205, 0, 0));
         link->SetVisitedTextColor(RGB(153, 0, 0));

@@ -380,7 +380,7 @@ void CPlazaViewItem::OnHeartbeatLogout(int code) {
         else if (frame->m_nViewMode == VIEW_MODE_WEB)
             frame->ToggleWebOnlyMode();
         if (frame->m_nViewMode != VIEW_MODE_NORMAL) frame->SetViewMode(VIEW_MODE_NORMAL);
-        frame->m_rcNormal = CQiyanFrame::CenteredNormalRect(frame->GetWorkArea().size());
+        frame->m_rcNormal = CQiyanFrame::CenteredNormalRect(frame->GetWorkArea());
     }
     g_GlobalUnits.SetLoggedIn(false);
     g_nDockSide = 0;

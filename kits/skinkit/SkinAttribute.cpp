@@ -30,9 +30,11 @@ void CSkinAttribute::InstallFontSubstitutes() {
     static std::once_flag once;
     std::call_once(once, [] {
         // The Song face for the Song names, a plain sans face for the shell dialog names; CJK
-        // characters fall back to a Hei face.
+        // characters fall back to a Hei face. The condensed sans has the shell dialog font's
+        // average character (6 x 13 at 8 points), so templates in dialog units keep their size.
         const QStringList song{QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")};
-        const QStringList shell{QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")};
+        const QStringList shell{QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans"),
+                                QStringLiteral("WenQuanYi Micro Hei")};
         for (const QString& name : {QString::fromUtf16(u"宋体"), QString::fromUtf16(u"新宋体"), QStringLiteral("SimSun"),
                                     QStringLiteral("NSimSun")})
             QFont::insertSubstitutions(name, song);

@@ -38,7 +38,8 @@ QUrl CSkinHyperLink::ResolveUrl(const QString& text) {
 
 void CSkinHyperLink::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), ColorFromRef(m_crBackGround));
+    // CLR_NONE: the text lies on whatever the parent drew beneath it.
+    if (m_crBackGround != CLR_NONE) p.fillRect(rect(), ColorFromRef(m_crBackGround));
     QFont f = font();
     f.setUnderline(m_bHovering);
     p.setFont(f);

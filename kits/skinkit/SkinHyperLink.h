@@ -17,6 +17,7 @@ public:
     void SetHyperLinkUrl(const QString& url);
     const QString& GetHyperLinkUrl() const { return m_strUrl; }
 
+    // CLR_NONE leaves the background to the parent.
     void SetBackGroundColor(COLORREF colour);
     void SetNormalTextColor(COLORREF colour);
     void SetHoverTextColor(COLORREF colour);

@@ -39,6 +39,8 @@ public:
     void SetRowLineColor(COLORREF colour);
     // Row colours under the pointer and of the selected row.
     void SetItemColor(COLORREF crHover, COLORREF crSelected);
+    COLORREF GetHoverColor() const { return m_crHover; }
+    COLORREF GetSelectedColor() const { return m_crSelected; }
     void SetItemHeight(int nHeight);
     int GetItemHeight() const { return m_nItemHeight; }
 

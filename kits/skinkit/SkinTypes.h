@@ -22,6 +22,8 @@ inline COLORREF ColorToRef(const QColor& c) {
 
 // The transparent colour of every skin bitmap.
 constexpr COLORREF SKIN_KEY_COLOR = RGB(255, 0, 255);
+// No colour: the part is left to what lies beneath.
+constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
 
 // Dialog results. A yes/no message box reports No as IDCANCEL (2); see CDlgMessageBox.
 constexpr int IDOK = 1;

@@ -723,6 +723,9 @@ std::vector<CSkinCatalog::Entry> CSkinCatalog::Build() {
         QPainter p(&about);
         p.setRenderHint(QPainter::Antialiasing);
         DialogBody(p, QRect(0, 0, 340, 230), 28, QString::fromUtf16(u"关于我们"), 12, 13);
+        // The body in the colour the box gives its link's background (0xF4EFEC), so the link
+        // lies on it without a box of its own.
+        p.fillRect(QRect(1, 29, 338, 200), QColor(236, 239, 244));
         p.drawImage(QPoint(30, 54), Logo(56));
         Text(p, QRect(100, 52, 230, 34), QString::fromUtf16(u"栖岩大厅"), kNavy, 26, true, Qt::AlignLeft | Qt::AlignVCenter);
         Text(p, QRect(100, 88, 230, 20), QString::fromUtf16(u"工程设计应用平台客户端"), QColor(70, 92, 124), 13, false,
@@ -743,7 +746,7 @@ std::vector<CSkinCatalog::Entry> CSkinCatalog::Build() {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
         p.scale(s, s);
-        DialogBody(p, QRect(0, 0, 600, 430), 34, QString::fromUtf16(u"用户设置"), 14, 14);
+        DialogBody(p, QRect(0, 0, 600, 430), 33, QString::fromUtf16(u"用户设置"), 14, 14);
         p.fillRect(QRect(142, 34, 453, 358), kPaper);
         p.fillRect(QRect(141, 34, 1, 358), kBorder);
         p.setPen(kLine);
@@ -872,11 +875,13 @@ std::vector<CSkinCatalog::Entry> CSkinCatalog::Build() {
     b.Add(R + "bitmap/294.bmp", ExpandGlyph(false), false);
     b.Add(R + "bitmap/339.bmp",
           LargeBackground(760, 560, 260, QString::fromUtf16(u"栖岩大厅"), QString::fromUtf16(u"工程设计应用平台")), false);
+    // The banners of the update and proxy dialogs end above their templates' first rows
+    // (62 of 284 and 36 of 203 dialog units), as the dialogs stretch them over their whole size.
     b.Add(R + "bitmap/341.bmp",
-          LargeBackground(1170, 852, 200, QString::fromUtf16(u"发现新版本"), QString::fromUtf16(u"栖岩大厅客户端更新"), true),
+          LargeBackground(1170, 852, 150, QString::fromUtf16(u"发现新版本"), QString::fromUtf16(u"栖岩大厅客户端更新"), true),
           false, true);
     b.Add(R + "bitmap/343.bmp",
-          LargeBackground(760, 660, 130, QString::fromUtf16(u"代理服务器设置"), QString::fromUtf16(u"网络连接")), false);
+          LargeBackground(760, 660, 96, QString::fromUtf16(u"代理服务器设置"), QString::fromUtf16(u"网络连接")), false);
     b.Add(R + "cursor/209.png", HandCursor(), false);
     return b.Take();
 }

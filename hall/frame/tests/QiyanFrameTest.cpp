@@ -10,6 +10,13 @@
 #include "kits/skinkit/SkinButton.h"
 #include "kits/skinkit/SkinText.h"
 #include "kits/skinkit/SkinTypes.h"
+#include "kits/skinkit/SkinWndObject.h"
+#ifdef VELK_HAVE_HALL_TREE
+#include "hall/tree/ServerItemView.h"
+#endif
+
+#include <QLabel>
+#include <QWindow>
 
 #include <QAction>
 #include <QApplication>
@@ -160,7 +167,7 @@ TEST_F(QiyanFrameTest, CreatedHiddenOverTheWorkAreaWithItsSkin) {
     EXPECT_TRUE(frame.IsTrayIconAdded());
     EXPECT_TRUE(frame.m_bMaximized);
     EXPECT_EQ(frame.geometry(), Work());
-    EXPECT_EQ(frame.m_rcNormal, CQiyanFrame::CenteredNormalRect(Work().size()));
+    EXPECT_EQ(frame.m_rcNormal, CQiyanFrame::CenteredNormalRect(Work()));
     EXPECT_EQ(frame.m_rcTabButton[0], QRect(290, 20, 67, 67));
     EXPECT_EQ(frame.m_rcTabButton[5], QRect(795, 20, 67, 67));
     EXPECT_EQ(frame.m_rcUserPhoto, QRect(10, 35, 53, 53));
@@ -184,7 +191,7 @@ TEST_F(QiyanFrameTest, CreatedHiddenOverTheWorkAreaWithItsSkin) {
 
 TEST_F(QiyanFrameTest, MaximizeKeepsTheNormalRectangle) {
     CQiyanFrame& frame = *m_Frame;
-    const QRect centred = CQiyanFrame::CenteredNormalRect(Work().size());
+    const QRect centred = CQiyanFrame::CenteredNormalRect(Work());
     frame.ToggleMaximize();  // restore: the centred first size (bounded by the work area)
     EXPECT_FALSE(frame.m_bMaximized);
     EXPECT_EQ(frame.geometry().topLeft(), centred.topLeft());
@@ -200,13 +207,19 @@ TEST_F(QiyanFrameTest, MaximizeKeepsTheNormalRectangle) {
     frame.MaximizeToWorkArea();
     EXPECT_EQ(frame.m_rcNormal, remembered);
 
-    // The system's maximized state is never entered.
+    // The system's maximize only shows the frame normally: it keeps its normal place and size
+    // and never enters the system's maximized state.
     frame.RestoreNormalSize();
     frame.show();
+    ProcessEvents(20);
+    const QRect shown = frame.geometry();
+    ASSERT_NE(shown, Work());
     frame.showMaximized();
     ProcessEvents(20);
     EXPECT_FALSE(frame.windowState() & Qt::WindowMaximized);
-    EXPECT_TRUE(frame.m_bMaximized);
+    EXPECT_FALSE(frame.m_bMaximized);
+    EXPECT_EQ(frame.geometry(), shown);
+    EXPECT_TRUE(frame.isVisible());
 }
 
 TEST(QiyanFrameLayoutTest, HitTestOfTheBorder) {
@@ -222,13 +235,19 @@ TEST(QiyanFrameLayoutTest, HitTestOfTheBorder) {
     for (const Case& c : cases) EXPECT_EQ(CQiyanFrame::HitTest(c.p, size), c.hit) << c.p.x() << "," << c.p.y();
 }
 
-TEST(QiyanFrameLayoutTest, CentredNormalRectangleTruncates) {
-    EXPECT_EQ(CQiyanFrame::CenteredNormalRect(QSize(1920, 1040)), QRect(448, 151, 1024, 738));
+TEST(QiyanFrameLayoutTest, CentredNormalRectangleTruncatesAndCountsTheWorkAreaOrigin) {
+    EXPECT_EQ(CQiyanFrame::CenteredNormalRect(QRect(0, 0, 1920, 1040)), QRect(448, 151, 1024, 738));
     // Odd sizes: both edges truncate toward zero, also below zero.
-    const QRect odd = CQiyanFrame::CenteredNormalRect(QSize(801, 599));
+    const QRect odd = CQiyanFrame::CenteredNormalRect(QRect(0, 0, 801, 599));
     EXPECT_EQ(odd.left(), (801 - 1024) / 2);
     EXPECT_EQ(odd.top(), (599 - 738) / 2);
     EXPECT_EQ(odd.left() + odd.width(), (801 + 1024) / 2);
+    EXPECT_EQ(odd.top() + odd.height(), (599 + 738) / 2);
+    // A task bar on the left or at the top: centred in the area that is left.
+    EXPECT_EQ(CQiyanFrame::CenteredNormalRect(QRect(64, 0, 1856, 1080)), QRect(64 + 416, 171, 1024, 738));
+    EXPECT_EQ(CQiyanFrame::CenteredNormalRect(QRect(0, 40, 1920, 1040)), QRect(448, 40 + 151, 1024, 738));
+    // A second screen to the right of the first.
+    EXPECT_EQ(CQiyanFrame::CenteredNormalRect(QRect(1920, 0, 1280, 984)).center().x(), 1920 + 640 - 1);
 }
 
 TEST_F(QiyanFrameTest, HeaderTabsOpenTheirAddressesExceptInTreeMode) {
@@ -398,7 +417,7 @@ TEST_F(QiyanFrameTest, SwitchAccountLogsOutToTheLoginDialog) {
     EXPECT_FALSE(m_Frame->m_bExitHeartbeat);  // the heartbeat is not the switch's business
 
     // The next maximize keeps the centred rectangle; a later close of a logged-in hall asks nothing.
-    const QRect centred = CQiyanFrame::CenteredNormalRect(Work().size());
+    const QRect centred = CQiyanFrame::CenteredNormalRect(Work());
     EXPECT_EQ(m_Frame->m_rcNormal, centred);
     m_Frame->RestoreNormalSize();
     m_Frame->setGeometry(QRect(10, 10, 300, 300));
@@ -517,6 +536,87 @@ TEST_F(QiyanFrameTest, ViewModesSwitchOnlyThroughNormal) {
     frame.ToggleWebOnlyMode();
     EXPECT_EQ(frame.m_nViewMode, VIEW_MODE_NORMAL);
     EXPECT_FALSE(frame.Button(IDC_BT_TREE_ONLY)->isHidden());
+}
+
+// Counts how often a widget was hidden.
+class HideCounter : public QObject {
+public:
+    int hides = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide) ++hides;
+        return false;
+    }
+};
+
+TEST_F(QiyanFrameTest, TheTopmostBandChangesWithoutHidingTheFrame) {
+    CQiyanFrame& frame = *m_Frame;
+    frame.show();
+    ProcessEvents(10);
+    frame.ToggleTreeOnlyMode();
+    HideCounter counter;
+    frame.installEventFilter(&counter);
+    for (int x : {4, 60, 2, 80}) {
+        g_nDockSide = 0;  // placed, not dragged
+        frame.move(x, 60);
+        frame.DockToNearestEdge();
+        const bool docked = x < 5;
+        EXPECT_EQ(frame.IsTopmost(), docked) << x;
+        ASSERT_NE(frame.windowHandle(), nullptr);
+        EXPECT_EQ(frame.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), docked) << x;
+        EXPECT_EQ(frame.windowFlags().testFlag(Qt::WindowStaysOnTopHint), docked) << x;
+        EXPECT_TRUE(frame.isVisible());
+    }
+    frame.ToggleTreeOnlyMode();
+    EXPECT_FALSE(frame.IsTopmost());
+    EXPECT_EQ(counter.hides, 0);
+    frame.removeEventFilter(&counter);
+}
+
+TEST_F(QiyanFrameTest, BorderShowsSizingCursorsAndTheSkinSetsItsColours) {
+    CQiyanFrame& frame = *m_Frame;
+    frame.show();
+    frame.RestoreNormalSize();
+    ProcessEvents(10);
+    auto cursorAt = [&frame](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(frame.mapToGlobal(p)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &move);
+        return frame.cursor().shape();
+    };
+    const int w = frame.width(), h = frame.height();
+    const struct {
+        QPoint p;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {{0, 0}, Qt::SizeFDiagCursor},      {{w - 1, h - 1}, Qt::SizeFDiagCursor}, {{w - 1, 2}, Qt::SizeBDiagCursor},
+        {{1, h - 2}, Qt::SizeBDiagCursor},  {{2, 300}, Qt::SizeHorCursor},         {{w - 2, 300}, Qt::SizeHorCursor},
+        {{500, 1}, Qt::SizeVerCursor},      {{500, h - 1}, Qt::SizeVerCursor},     {{200, 50}, Qt::ArrowCursor},
+        {frame.m_rcUserPhoto.center(), Qt::PointingHandCursor},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cursorAt(c.p), c.shape) << c.p.x() << "," << c.p.y();
+    // A maximized frame has no resize border.
+    frame.MaximizeToWorkArea();
+    EXPECT_EQ(cursorAt(QPoint(0, 0)), Qt::ArrowCursor);
+
+    // The tree's hover and selection colours, the hall's frame colours for skinned parts.
+#ifdef VELK_HAVE_HALL_TREE
+    ASSERT_NE(frame.m_PlazaViewItem.GetServerItemView(), nullptr);
+    EXPECT_EQ(frame.m_PlazaViewItem.GetServerItemView()->GetHoverColor(), 0xEDF3F8u);
+    EXPECT_EQ(frame.m_PlazaViewItem.GetServerItemView()->GetSelectedColor(), 0xFCF6EFu);
+#endif
+    EXPECT_EQ(CSkinWndObject::m_SkinAttribute.crBackFrame, 0xF4ECE1u);
+    EXPECT_EQ(CSkinWndObject::m_SkinAttribute.crBorder, 0xE7D1C2u);
+    EXPECT_EQ(CSkinButton::m_SkinAttribute.crFace, 0xF4ECE1u);
+    EXPECT_EQ(CSkinButton::m_SkinAttribute.crBorder, 0xE7D1C2u);
+    // The about box's link shows the maker's address, whatever it leads to.
+    ASSERT_NE(frame.m_pAboutDlg, nullptr);
+    auto* link = frame.m_pAboutDlg->findChild<QLabel*>(QString::number(IDC_ABOUT_LINK));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("http://127.0.0.1/"));
+    EXPECT_EQ(link->geometry().topLeft(), QPoint(35, 200));
+    EXPECT_EQ(link->width(), 132);
+    EXPECT_EQ(link->height(), std::max(12, link->fontMetrics().height()));
 }
 
 TEST_F(QiyanFrameTest, MiniFrameDocksSlidesAwayAndBack) {

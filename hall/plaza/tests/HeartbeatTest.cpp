@@ -196,7 +196,7 @@ TEST_F(HeartbeatTest, ForcedLogoutResetsTheFrame) {
     ASSERT_TRUE(WaitFor([&] { return !view.IsLoggedOn(); }));
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(frame->m_nViewMode, VIEW_MODE_NORMAL);
-    EXPECT_EQ(frame->m_rcNormal, CQiyanFrame::CenteredNormalRect(frame->GetWorkArea().size()));
+    EXPECT_EQ(frame->m_rcNormal, CQiyanFrame::CenteredNormalRect(frame->GetWorkArea()));
     EXPECT_TRUE(frame->m_bSkipNormalRect);
     EXPECT_TRUE(frame->m_bSkipCloseConfirm);
     ASSERT_EQ(m_Messages.shown.size(), 1u);
