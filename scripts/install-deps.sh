@@ -14,7 +14,7 @@ packages=(
   libcpp-httplib-dev libpugixml-dev
   mingw-w64-tools
   fonts-arphic-uming fonts-wqy-microhei fonts-dejavu-extra
-  xvfb xauth
+  xvfb xauth x11-apps
   libxcb1-dev libxcb-xtest0-dev
 )
 
