@@ -38,9 +38,16 @@ bool FromWire(const std::string* wire, std::string* field, std::size_t bound) {
   return fits;
 }
 
-// The same, for the records whose empty elements leave their field alone.
-bool FromWireNotEmpty(const std::string* wire, std::string* field, std::size_t bound) {
-  return !wire || wire->empty() || FromWire(wire, field, bound);
+// The same for the list records, whose texts are plain and whose empty elements leave their
+// field alone.
+bool FromWireNotEmpty(const char* wire, std::string* field, std::size_t bound) {
+  if (!wire || !*wire) return true;
+  char* ansi = Utf8ToAnsi(wire);
+  if (!ansi) return true;
+  const bool fits = std::strlen(ansi) <= bound;
+  if (fits) *field = ansi;
+  std::free(ansi);
+  return fits;
 }
 
 // Engine call scope: the library lock, and the client's answer released on the way out (every
@@ -204,8 +211,10 @@ std::vector<tagServiceInfo>* CUserServiceEngine::QueryServiceInfoArray() {
     if (g_pUserWebService->QueryServiceInfoArray(&request, &response) != SOAP_OK) return nullptr;
     if (!response.QueryServiceInfoArrayResult) return nullptr;
 
+    const std::vector<ns1__serviceInfo*>& items = response.QueryServiceInfoArrayResult->serviceInfo;
     std::vector<tagServiceInfo> fresh;
-    for (const ns1__serviceInfo* item : response.QueryServiceInfoArrayResult->serviceInfo) {
+    fresh.reserve(items.size());
+    for (const ns1__serviceInfo* item : items) {
       if (!item) continue;
       tagServiceInfo record;
       if (!CopyServiceInfo(*item, &record)) return nullptr;
@@ -272,8 +281,10 @@ std::vector<tagAppVersion>* CUserServiceEngine::GetAllAppVersionInfo() {
     if (g_pUserWebService->GetAllAppVersionInfo(&request, &response) != SOAP_OK) return nullptr;
     if (!response.GetAllAppVersionInfoResult) return nullptr;
 
+    const std::vector<ns1__AppVersion*>& items = response.GetAllAppVersionInfoResult->AppVersion;
     std::vector<tagAppVersion> fresh;
-    for (const ns1__AppVersion* item : response.GetAllAppVersionInfoResult->AppVersion) {
+    fresh.reserve(items.size());
+    for (const ns1__AppVersion* item : items) {
       if (!item) continue;
       tagAppVersion record;
       if (!CopyAppVersion(*item, &record)) return nullptr;

@@ -48,25 +48,26 @@ class ns1__UserInfo
     virtual ~ns1__UserInfo();
 };
 
-// One entry of the platform's service list; numbers travel as decimal text.
+// One entry of the platform's service list; numbers travel as decimal text. Plain texts, as in
+// the versions below: a list of 100,000 entries read into strings cost several allocations each.
 class ns1__serviceInfo
 {
   public:
-    std::string *LocalPath 0;
-    std::string *ServiceID 0;
-    std::string *BSAddress 0;
-    std::string *updateUrl 0;
-    std::string *BSHelp 0;
-    std::string *SimpleDesc 0;
-    std::string *CopyRight 0;
-    std::string *Version 0;
-    std::string *BBSUrl 0;
-    std::string *ShopUrl 0;
-    std::string *ID 0;
-    std::string *Name 0;
-    std::string *Level 0;
-    std::string *ParentID 0;
-    std::string *OrderNum 0;
+    char *LocalPath 0;
+    char *ServiceID 0;
+    char *BSAddress 0;
+    char *updateUrl 0;
+    char *BSHelp 0;
+    char *SimpleDesc 0;
+    char *CopyRight 0;
+    char *Version 0;
+    char *BBSUrl 0;
+    char *ShopUrl 0;
+    char *ID 0;
+    char *Name 0;
+    char *Level 0;
+    char *ParentID 0;
+    char *OrderNum 0;
     struct soap *soap;
 };
 
@@ -92,12 +93,12 @@ class ns1__ClientVersion
 class ns1__AppVersion
 {
   public:
-    std::string *LowestVersion 0;
-    std::string *LastestVersion 0;
-    std::string *VersionInfo 0;
-    std::string *UpdateURL 0;
-    std::string *LocalPath 0;
-    std::string *ServiceID 0;
+    char *LowestVersion 0;
+    char *LastestVersion 0;
+    char *VersionInfo 0;
+    char *UpdateURL 0;
+    char *LocalPath 0;
+    char *ServiceID 0;
     struct soap *soap;
 };
 

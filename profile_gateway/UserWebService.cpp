@@ -28,6 +28,8 @@ CUserWebService::CUserWebService(const std::string& iniPath, ServiceAddressList&
     soap_free(soap);
     soap = nullptr;
   }
+  // The runtime's own default (100,000) refused a platform's list of that size.
+  if (soap) soap->maxoccurs = USER_LIST_MAX_ENTRIES;
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
   m_strUserID = ReadIniString(iniPath, SECTION_PROFILE_GATEWAY, KEY_HEADER_USER_ID);

@@ -316,8 +316,9 @@ LRESULT CPlazaViewItem::OnServiceListResult(WPARAM wParam, LPARAM) {
     }
     g_LogFile.Log("[VelkClient]获得服务列表信息成功！");
 #ifdef VELK_HAVE_HALL_TREE
-    const std::vector<tagServiceInfo> copy = *services;
-    CServiceListLoader::AddServiceList(g_GlobalUnits.m_ServerListManager, copy);
+    // Read in place: the list stays as it is until the next list request, which only this
+    // chain makes, after this handler; a copy would hold a long list twice.
+    CServiceListLoader::AddServiceList(g_GlobalUnits.m_ServerListManager, *services);
 #endif
     g_GlobalAttemper.ShowStatus("正在读取服务版本信息...", this);
     m_UserInfoGetterThread->QueryAllAppVersions(this);
@@ -331,8 +332,7 @@ LRESULT CPlazaViewItem::OnAppVersionsResult(WPARAM wParam, LPARAM) {
         return 0;
     }
 #ifdef VELK_HAVE_HALL_TREE
-    const std::vector<tagAppVersion> copy = *versions;
-    CServiceListLoader::ApplyAppVersions(g_GlobalUnits.m_ServerListManager, copy);
+    CServiceListLoader::ApplyAppVersions(g_GlobalUnits.m_ServerListManager, *versions);  // in place, as above
     CServiceListLoader::ExpandAll(g_GlobalUnits.m_ServerListManager);
 #endif
     if (m_ServerItemView && m_ServerItemView->topLevelItemCount() > 0)

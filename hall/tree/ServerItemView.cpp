@@ -100,12 +100,9 @@ void CServerItemView::AddItem(CListItem* pListItem) {
         }
         default: return;
     }
-    CListItem* parent = pListItem->GetParentItem();
-    HTREEITEM item = nullptr;
-    if (parent != nullptr && parent->m_hTreeItem != nullptr)
-        item = new QTreeWidgetItem(parent->m_hTreeItem);
-    else
-        item = new QTreeWidgetItem(this);
+    // The item is filled before it joins the tree, so the view hears of it once rather than for
+    // every value set (at 100,000 services that was most of the tree's time).
+    auto* item = new QTreeWidgetItem();
     item->setText(0, text);
     item->setData(0, kNodeRole, QVariant::fromValue(static_cast<void*>(pListItem)));
     pListItem->m_hTreeItem = item;
@@ -124,6 +121,11 @@ void CServerItemView::AddItem(CListItem* pListItem) {
     } else {
         ShowItem(item, text, image);
     }
+    CListItem* parent = pListItem->GetParentItem();
+    if (parent != nullptr && parent->m_hTreeItem != nullptr)
+        parent->m_hTreeItem->addChild(item);
+    else
+        addTopLevelItem(item);
 }
 
 void CServerItemView::RefreshItem(CListItem* pListItem) {

@@ -86,6 +86,7 @@ bool CServerListManager::AddKindRecords(const tagListKindInfo* pListKindInfo, WO
         auto* kind = new CListKind(type);
         kind->m_ListKindInfo = record;
         m_ListKindArray.Add(kind);
+        m_FirstKindById.emplace(record.wKindID, kind);
         newKinds.Add(kind);
         AddToSink(kind);
     }
@@ -141,14 +142,9 @@ void CServerListManager::RebuildRecentKinds(const CArrayTemplate<CListKind*>& ne
 bool CServerListManager::AddServerRecords(const tagListServerInfo* pListServerInfo, WORD wCount) {
     for (WORD r = 0; r < wCount; ++r) {
         const tagListServerInfo& record = pListServerInfo[r];
-        CListKind* kind = nullptr;
-        for (int i = 0; i < m_ListKindArray.GetCount(); ++i) {
-            if (m_ListKindArray[i]->m_ListKindInfo.wKindID == record.wKindID) {
-                kind = m_ListKindArray[i];
-                break;
-            }
-        }
-        if (kind == nullptr) continue;
+        const auto found = m_FirstKindById.find(record.wKindID);
+        if (found == m_FirstKindById.end()) continue;
+        CListKind* kind = found->second;
         CListKind* recent = nullptr;
         for (int i = 0; i < m_RecentKindArray.GetCount(); ++i) {
             const tagListKindInfo& info = m_RecentKindArray[i]->m_ListKindInfo;
@@ -157,7 +153,8 @@ bool CServerListManager::AddServerRecords(const tagListServerInfo* pListServerIn
                 break;
             }
         }
-        if (kind->FindServerItem(record.wKindID, record.wServerID, true) != nullptr) continue;
+        // The kind's services all carry its id, so the pair says what its FindServerItem would.
+        if (!m_KindServerPairs.insert((DWORD(record.wKindID) << 16) | record.wServerID).second) continue;
 
         BYTE installed = 0;
         if (record.szLocalPath[0] != '\0')
@@ -169,6 +166,7 @@ bool CServerListManager::AddServerRecords(const tagListServerInfo* pListServerIn
         server->m_bInstalled = installed;
         server->m_ListServerInfo = record;
         m_ListServerArray.Add(server);
+        m_FirstServerById.emplace(record.wServerID, server);
         AddToSink(server);
 
         if (recent != nullptr) {
@@ -207,10 +205,8 @@ CListKind* CServerListManager::EnumRecentKindItem(int index) {
 }
 
 CListServer* CServerListManager::SearchServerItem(WORD wServerID) {
-    for (int i = 0; i < m_ListServerArray.GetCount(); ++i) {
-        if (m_ListServerArray[i]->m_ListServerInfo.wServerID == wServerID) return m_ListServerArray[i];
-    }
-    return nullptr;
+    const auto found = m_FirstServerById.find(wServerID);
+    return found == m_FirstServerById.end() ? nullptr : found->second;
 }
 
 bool CServerListManager::ExpandItem(CListItem* pListItem) {
@@ -226,6 +222,9 @@ void CServerListManager::ClearServerList() {
     m_RecentKindArray.RemoveAll();
     m_ListKindArray.RemoveAll();
     m_ListTypeArray.RemoveAll();
+    m_FirstKindById.clear();
+    m_FirstServerById.clear();
+    m_KindServerPairs.clear();
     // The root lists the deleted types as its children: a fresh root takes its place.
     const bool hadRoot = m_ListInsideArray.GetCount() > 0;
     tagListInsideInfo root{};

@@ -11,6 +11,9 @@
 #include "hall/tree/ListServer.h"
 #include "hall/tree/ListType.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
 class CServerListManager {
 public:
     CServerListManager();
@@ -52,6 +55,13 @@ private:
     CArrayTemplate<CListServer*> m_ListServerArray;
     CArrayTemplate<CListInside*> m_ListInsideArray;
     CArrayTemplate<CListKind*> m_RecentKindArray;
+
+    // Lookups by id, so that a list of 100,000 services builds in linear time: the first real
+    // kind of each id, the first service node of each id, and the (kind id, service id) pairs
+    // already under a real kind. Emptied with the nodes by ClearServerList.
+    std::unordered_map<WORD, CListKind*> m_FirstKindById;
+    std::unordered_map<WORD, CListServer*> m_FirstServerById;
+    std::unordered_set<DWORD> m_KindServerPairs;
 
 public:
     IServerListSink* m_pIServerListSink = nullptr;

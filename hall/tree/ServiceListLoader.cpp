@@ -40,8 +40,7 @@ void CServiceListLoader::CopyText(char* field, size_t size, const std::string& t
 }
 
 void CServiceListLoader::AddServiceList(CServerListManager& manager, const std::vector<tagServiceInfo>& services) {
-    const std::vector<tagServiceInfo> list = services;
-    for (const tagServiceInfo& info : list) {
+    for (const tagServiceInfo& info : services) {
         const WORD parent = Word16(info.ParentID);
         const int level = std::atoi(info.Level.c_str());
         if (parent == 0 && level == 1) {
@@ -90,8 +89,7 @@ void CServiceListLoader::AddServiceList(CServerListManager& manager, const std::
 }
 
 void CServiceListLoader::ApplyAppVersions(CServerListManager& manager, const std::vector<tagAppVersion>& versions) {
-    const std::vector<tagAppVersion> list = versions;
-    for (const tagAppVersion& version : list) {
+    for (const tagAppVersion& version : versions) {
         CListServer* server = manager.SearchServerItem(Word16(version.ServiceID));
         if (server == nullptr) continue;
         CopyText(server->m_ListServerInfo.szLowestVersion, version.LowestVersion);

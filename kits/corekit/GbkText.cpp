@@ -4,6 +4,7 @@
 #include <QStringEncoder>
 
 #include <cstring>
+#include <mutex>
 
 // GB18030 gives every GBK character the same bytes and covers the rest of Unicode.
 static constexpr const char* kCodePage = "GB18030";
@@ -12,7 +13,10 @@ QString GbkToQString(const char* text, qsizetype length)
 {
     if (text == nullptr) return QString();
     if (length < 0) length = static_cast<qsizetype>(std::strlen(text));
-    QStringDecoder decoder(kCodePage);
+    // One decoder for all: making one per text cost more than decoding it (100,000 tree items).
+    static std::mutex lock;
+    static QStringDecoder decoder(kCodePage, QStringDecoder::Flag::Stateless);
+    std::lock_guard<std::mutex> guard(lock);
     return decoder.decode(QByteArrayView(text, length));
 }
 

@@ -67,8 +67,9 @@ bool CSkinTreeCtrl::InsertItemEx2(HTREEITEM hItem, const char* lpszText, int nIm
 
 bool CSkinTreeCtrl::InsertItemEx2(HTREEITEM hItem, const QString& text, int nImage, COLORREF) {
     if (hItem == nullptr) return false;
-    hItem->setText(0, text);
-    hItem->setData(0, kImageRole, QVariant());
+    if (hItem->text(0) != text) hItem->setText(0, text);
+    // Only an item that carries a bitmap needs it taken off; an item keeps no empty value.
+    if (hItem->data(0, kImageRole).isValid()) hItem->setData(0, kImageRole, QVariant());
     hItem->setData(0, kIndexRole, nImage);
     viewport()->update();
     return true;

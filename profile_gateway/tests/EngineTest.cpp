@@ -296,6 +296,36 @@ TEST_F(EngineTest, ServiceListHoldsOnlyTheLatestAnswer) {
   EXPECT_EQ(1u, list->size());
 }
 
+// 200,000 entries, twice the SOAP runtime's default bound, load in order, and so does a versions
+// list of that length.
+TEST_F(EngineTest, ListsOfTwoHundredThousandEntriesLoad) {
+  LoadOne();
+  const int count = 200000;
+  std::string services, versions;
+  for (int i = 1; i <= count; ++i) {
+    const std::string id = std::to_string(i);
+    services += "<p:serviceInfo><p:ID>" + id + "</p:ID><p:Name>s" + id + "</p:Name><p:Level>3</p:Level></p:serviceInfo>";
+    versions += "<p:AppVersion><p:ServiceID>" + id + "</p:ServiceID></p:AppVersion>";
+  }
+  Plan(*sim_, "QueryServiceInfoArray", FaultKind::Custom,
+       Envelope("<p:QueryServiceInfoArrayResponse><p:QueryServiceInfoArrayResult>" + services +
+                "</p:QueryServiceInfoArrayResult></p:QueryServiceInfoArrayResponse>"));
+  std::vector<tagServiceInfo>* list = engine_->QueryServiceInfoArray();
+  ASSERT_NE(nullptr, list);
+  ASSERT_EQ(static_cast<size_t>(count), list->size());
+  EXPECT_EQ("1", list->front().ID);
+  EXPECT_EQ("s100001", (*list)[100000].Name);
+  EXPECT_EQ(std::to_string(count), list->back().ID);
+  Plan(*sim_, "GetAllAppVersionInfo", FaultKind::Custom,
+       Envelope("<p:GetAllAppVersionInfoResponse><p:GetAllAppVersionInfoResult>" + versions +
+                "</p:GetAllAppVersionInfoResult></p:GetAllAppVersionInfoResponse>"));
+  std::vector<tagAppVersion>* bounds = engine_->GetAllAppVersionInfo();
+  ASSERT_NE(nullptr, bounds);
+  ASSERT_EQ(static_cast<size_t>(count), bounds->size());
+  EXPECT_EQ(std::to_string(count), bounds->back().ServiceID);
+  for (const std::string& line : LogLines()) EXPECT_EQ(std::string::npos, line.find("failure")) << line;
+}
+
 TEST_F(EngineTest, VersionsAndTheirCache) {
   LoadOne();
   tagClientVersion* client = engine_->GetClientVersionInfo();

@@ -188,12 +188,12 @@ TEST_F(WireTest, ServiceListItemsNilUnknownAndEmpty) {
   const auto& items = resp.QueryServiceInfoArrayResult->serviceInfo;
   ASSERT_EQ(3u, items.size());
   ASSERT_NE(nullptr, items[0]);
-  EXPECT_EQ("1", *items[0]->ID);
-  EXPECT_EQ("A", *items[0]->Name);
+  EXPECT_STREQ("1", items[0]->ID);
+  EXPECT_STREQ("A", items[0]->Name);
   EXPECT_EQ(nullptr, items[0]->ShopUrl);
   EXPECT_EQ(nullptr, items[1]);
   ASSERT_NE(nullptr, items[2]);
-  EXPECT_EQ("2", *items[2]->ID);
+  EXPECT_STREQ("2", items[2]->ID);
 
   // An empty result gives an empty array; an absent one leaves the pointer null.
   Answer("QueryServiceInfoArray",

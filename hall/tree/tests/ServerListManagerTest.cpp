@@ -115,6 +115,32 @@ TEST_F(ServerListManagerTest, ServiceUnderTwoKindsGivesTwoNodesFirstOneFound) {
               std::string("在线二"));
 }
 
+// 200,000 services in 20 kinds: ids past 65,535 wrap to 16 bits, so under one kind the later
+// of two wrapped ids is dropped, while across kinds both stay and the search finds the first.
+TEST_F(ServerListManagerTest, TwoHundredThousandServicesKeepTheRules) {
+    std::vector<tagServiceInfo> list{ServiceEntry(1, 1, 0, "类型")};
+    for (int k = 0; k < 20; ++k) list.push_back(ServiceEntry(2, 10 + k, 1, "种类" + std::to_string(k)));
+    for (int i = 0; i < 200000; ++i)
+        list.push_back(ServiceEntry(3, i, 10 + i % 20, "s" + std::to_string(i), "", "http://127.0.0.1/r"));
+    m_Sink.calls.clear();
+    CServiceListLoader::AddServiceList(m_Manager, list);
+    // Two services share a kind and a wrapped id only when their numbers differ by a multiple of
+    // 327,680 (65,536 and 20): none here, so the type, the kinds and every service are placed.
+    EXPECT_EQ(m_Sink.calls.size(), 1u + 20u + 200000u);
+    EXPECT_STREQ(m_Manager.SearchServerItem(7)->m_ListServerInfo.szServerName, "s7");  // not s65543
+    EXPECT_STREQ(m_Manager.SearchServerItem(65535)->m_ListServerInfo.szServerName, "s65535");
+    EXPECT_EQ(m_Manager.SearchServerItem(7)->m_pListKind, m_Manager.EnumKindItem(7));
+    CListKind* kind = m_Manager.EnumKindItem(3);  // kind 13: 65,543 wraps to 7 and lies here
+    EXPECT_EQ(kind->GetChildCount(), 10000);
+    EXPECT_STREQ(kind->FindServerItem(13, 7, false)->m_ListServerInfo.szServerName, "s65543");
+    m_Sink.calls.clear();
+    // The same list again adds nothing; a wrapped id repeated under its own kind is dropped.
+    CServiceListLoader::AddServiceList(m_Manager, list);
+    CServiceListLoader::AddServiceList(m_Manager, {ServiceEntry(3, 65536 + 20, 10, "wrapped")});
+    EXPECT_TRUE(m_Sink.calls.empty());
+    EXPECT_STREQ(m_Manager.SearchServerItem(20)->m_ListServerInfo.szServerName, "s20");
+}
+
 TEST_F(ServerListManagerTest, RecentKindsFromPlayedSlots) {
     Played(0, 10);
     Played(1, 77);                 // names no kind
