@@ -2,6 +2,7 @@
 #include "platform/Errors.h"
 #include "platform/FileLock.h"
 #include "platform/IniDocument.h"
+#include "platform/SettingsTrust.h"
 
 #include <cstring>
 #include <mutex>
@@ -87,6 +88,18 @@ BOOL Fail(DWORD error)
     return FALSE;
 }
 
+// Loads a settings file that its owner alone controls; one that another user could have planted
+// or changed reads as empty (ERROR_ACCESS_DENIED).
+bool LoadTrusted(LPCSTR file, IniDocument* doc, DWORD* error)
+{
+    if (CheckSettingsTrust(file) != SettingsTrust::Trusted) {
+        if (error)
+            *error = ERROR_ACCESS_DENIED;
+        return false;
+    }
+    return IniDocument::Load(file, doc, error);
+}
+
 }  // namespace
 
 DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, DWORD size, LPCSTR file)
@@ -95,7 +108,7 @@ DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf,
         return 0;
     IniDocument doc;
     DWORD error = ERROR_SUCCESS;
-    bool loaded = file && IniDocument::Load(file, &doc, &error);
+    bool loaded = file && LoadTrusted(file, &doc, &error);
     if (!section)
         return CopyList(doc.SectionNames(), buf, size);
     if (!key) {
@@ -115,7 +128,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, INT def, LPCSTR file)
     if (!section || !key || !file)
         return static_cast<UINT>(def);
     IniDocument doc;
-    if (!IniDocument::Load(file, &doc, nullptr))
+    if (!LoadTrusted(file, &doc, nullptr))
         return static_cast<UINT>(def);
     std::optional<std::string> found = doc.Find(section, key);
     if (!found)
@@ -160,7 +173,7 @@ DWORD GetPrivateProfileSection(LPCSTR section, LPSTR buf, DWORD size, LPCSTR fil
         return 0;
     IniDocument doc;
     if (section && file)
-        IniDocument::Load(file, &doc, nullptr);
+        LoadTrusted(file, &doc, nullptr);
     std::vector<std::string> lines;
     if (section)
         for (auto& entry : doc.Entries(section))
@@ -184,7 +197,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
         return Fail(fileLock.Error());
     IniDocument doc;
     DWORD error = ERROR_SUCCESS;
-    if (!IniDocument::Load(file, &doc, &error))
+    if (!LoadTrusted(file, &doc, &error))
         return Fail(error);
     bool missing = error == ERROR_FILE_NOT_FOUND;
     if (!key) {
@@ -220,7 +233,7 @@ BOOL WritePrivateProfileSection(LPCSTR section, LPCSTR lines, LPCSTR file)
         return Fail(fileLock.Error());
     IniDocument doc;
     DWORD error = ERROR_SUCCESS;
-    if (!IniDocument::Load(file, &doc, &error))
+    if (!LoadTrusted(file, &doc, &error))
         return Fail(error);
     if (!lines) {
         if (error == ERROR_FILE_NOT_FOUND || !doc.HasSection(section))

@@ -58,7 +58,7 @@ RegistryHive* HiveFor(HKEY root)
     std::lock_guard<std::mutex> guard(g_lock);
     auto& hive = g_hives[path];
     if (!hive)
-        hive = std::make_unique<RegistryHive>(path, root == HKEY_CURRENT_USER ? 0600 : 0644);
+        hive = std::make_unique<RegistryHive>(path, root == HKEY_CURRENT_USER ? 0600 : 0644, root == HKEY_CURRENT_USER);
     return hive.get();
 }
 
@@ -163,6 +163,12 @@ std::string RegHivePath(HKEY root)
         return path.empty() ? std::string("/var/lib/velk/HKLM.reg") : path;
     }
     return {};
+}
+
+bool RegSetAsideCorruptHive(HKEY root, std::string* asidePath)
+{
+    RegistryHive* hive = HiveFor(root);
+    return hive && hive->SetAsideIfCorrupt(asidePath);
 }
 
 LONG RegCreateKeyEx(HKEY parent, LPCSTR subKey, HKEY* result, DWORD* disposition)

@@ -6,6 +6,8 @@
 // Key paths use '\\'; key and value names compare without ASCII case, and keep their case.
 // Every change is made under a lock on the hive, on a fresh read, and lands atomically.
 // A hive file that can't be parsed is never rewritten: calls on it fail with ERROR_BADDB.
+// The per-user hive is refused (ERROR_ACCESS_DENIED) when another user owns it or its folder, or
+// when others can write them (platform/SettingsTrust.h).
 
 #include "platform/Errors.h"
 #include "platform/Types.h"
@@ -55,3 +57,6 @@ bool RegReadDword(HKEY root, const std::string& path, const std::string& name, D
 bool RegWriteDword(HKEY root, const std::string& path, const std::string& name, DWORD value);
 // The hive file a root maps to (after the environment overrides).
 std::string RegHivePath(HKEY root);
+// When the hive file cannot be parsed: renames it to "<file>.corrupt-<YYYYMMDD-HHMMSS>" (nothing
+// of it is lost) and lets a fresh hive start. True with the new name when that happened.
+bool RegSetAsideCorruptHive(HKEY root, std::string* asidePath);

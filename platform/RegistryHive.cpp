@@ -4,8 +4,10 @@
 #include "platform/FileIo.h"
 #include "platform/FileLock.h"
 #include "platform/Paths.h"
+#include "platform/SettingsTrust.h"
 
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -197,6 +199,10 @@ LONG RegistryHive::Refresh()
     // Compare bytes, not file times: those are coarse, and inode numbers come back.
     std::string bytes;
     DWORD error = ERROR_SUCCESS;
+    if (m_checkTrust && CheckSettingsTrust(m_path) != SettingsTrust::Trusted) {
+        m_cached = false;
+        return ERROR_ACCESS_DENIED;
+    }
     if (!ReadWholeFile(m_path, &bytes, &error)) {
         if (error != ERROR_FILE_NOT_FOUND) {
             m_cached = false;
@@ -214,6 +220,33 @@ LONG RegistryHive::Refresh()
     m_bytes = std::move(bytes);
     m_cached = true;
     return ERROR_SUCCESS;
+}
+
+bool RegistryHive::SetAsideIfCorrupt(std::string* asidePath)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (m_checkTrust && CheckSettingsTrust(m_path) != SettingsTrust::Trusted)
+        return false;
+    FileLock lock(m_path, FileLock::Scope::LockFileBeside);
+    std::string bytes;
+    RegNode root;
+    if (!lock.Locked() || !ReadWholeFile(m_path, &bytes, nullptr) || Parse(bytes, &root))
+        return false;
+    char stamp[32];
+    const time_t now = time(nullptr);
+    struct tm local{};
+    localtime_r(&now, &local);
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    // Never over an earlier one: each corrupt file is kept.
+    std::string aside = m_path + ".corrupt-" + stamp;
+    for (int n = 2; access(aside.c_str(), F_OK) == 0; ++n)
+        aside = m_path + ".corrupt-" + stamp + "-" + std::to_string(n);
+    if (rename(m_path.c_str(), aside.c_str()) != 0)
+        return false;
+    m_cached = false;
+    if (asidePath)
+        *asidePath = aside;
+    return true;
 }
 
 LONG RegistryHive::Read(const std::function<LONG(const RegNode& root)>& fn)

@@ -37,13 +37,21 @@ struct RegNode {
 
 class RegistryHive {
 public:
-    RegistryHive(std::string path, unsigned fileMode) : m_path(std::move(path)), m_fileMode(fileMode) {}
+    // checkTrust: the hive holds a user's settings, and is refused (ERROR_ACCESS_DENIED) when
+    // another user owns it or its folder, or others can write them.
+    RegistryHive(std::string path, unsigned fileMode, bool checkTrust = false)
+        : m_path(std::move(path)), m_fileMode(fileMode), m_checkTrust(checkTrust) {}
 
     // Calls fn with the current tree. ERROR_BADDB when the file can't be parsed.
     LONG Read(const std::function<LONG(const RegNode& root)>& fn);
     // Calls fn with the current tree under the hive's lock; when fn succeeds and says it changed
     // something, the tree is written back atomically.
     LONG Change(const std::function<LONG(RegNode& root, bool* changed)>& fn);
+
+    // A hive file that cannot be parsed is renamed to "<file>.corrupt-<YYYYMMDD-HHMMSS>" (its
+    // bytes kept whole), so that a fresh, empty hive starts in its place. True with the new name
+    // when that happened; false when the file parses, is missing, is refused, or cannot be moved.
+    bool SetAsideIfCorrupt(std::string* asidePath);
 
     static bool Parse(std::string_view bytes, RegNode* root);
     static std::string Serialize(const RegNode& root);
@@ -53,6 +61,7 @@ private:
 
     std::string m_path;
     unsigned m_fileMode;
+    bool m_checkTrust;
     std::mutex m_mutex;
     RegNode m_root;
     bool m_cached = false;

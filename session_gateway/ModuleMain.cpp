@@ -2,6 +2,7 @@
 // export.
 #include "common/LogFile.h"
 #include "common/UnknownEx.h"
+#include "common/SettingsTrustText.h"
 #include "session_gateway/DataProcessEngine.h"
 #include "session_gateway/SessionGatewayState.h"
 
@@ -9,7 +10,14 @@ VELK_DEFINE_LOG_FILE("sgw.log");
 
 namespace {
 
-__attribute__((constructor)) void LoadSessionGateway() { SessionGatewayStartup(); }
+void LogRefusedSettings(const std::string& path, SettingsTrust trust) {
+    g_LogFile.Log("[SGW]设置文件不可信，未被使用：%s（%s）", path.c_str(), SettingsTrustReason(trust));
+}
+
+__attribute__((constructor)) void LoadSessionGateway() {
+    SetSettingsTrustReporter(LogRefusedSettings);
+    SessionGatewayStartup();
+}
 
 __attribute__((destructor)) void UnloadSessionGateway() { SessionGatewayShutdown(); }
 

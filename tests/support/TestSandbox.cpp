@@ -20,6 +20,8 @@ TestSandbox::TestSandbox() {
         {"XDG_CONFIG_HOME", "/home/.config"},
         {"XDG_RUNTIME_DIR", "/run"},
         {"VELK_HKLM_PATH", "/machine/HKLM.reg"},
+        // GoogleTest's TempDir(): settings written there must lie in a folder only we can write.
+        {"TEST_TMPDIR", "/tmp/"},
     };
     const bool ownHome = !Given("HOME");
     for (const Folder& folder : kFolders) {
@@ -65,7 +67,7 @@ const std::string& TestSandbox::MakeRoot() {
         std::fprintf(stderr, "cannot make a test sandbox under %s\n", pattern.c_str());
         return m_strRoot;
     }
-    for (const char* sub : {"/home/.config", "/run", "/machine", "/work"}) {
+    for (const char* sub : {"/home/.config", "/run", "/machine", "/tmp", "/work"}) {
         if (!fs::create_directories(pattern + sub, error) && error) {
             std::fprintf(stderr, "cannot make %s%s: %s\n", pattern.c_str(), sub, error.message().c_str());
             fs::remove_all(pattern, error);
