@@ -2,9 +2,13 @@
 
 #include "common/LogFile.h"
 #include "common/MD5Checksum.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <system_error>
 
@@ -59,11 +63,13 @@ bool CConfigRefresh::OnDownLoadBegin(DWORD, DWORD, const char* pszRemoteName) {
     const bool badName = name.empty() || name == "." || name == "..";
     if (m_RefreshFile == nullptr && !badName) {
         const std::string folder = m_strUserDir + "/DownLoad";
-        std::error_code error;
-        fs::create_directories(folder, error);
+        // Private whatever the umask: settings that others could write are refused.
+        MakeFolders(folder, 0700);
         m_strRefreshPath = folder + "/" + name;
         m_bWriteFailed = false;
-        m_RefreshFile = std::fopen(m_strRefreshPath.c_str(), "wb");
+        const int fd = ::open(m_strRefreshPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        m_RefreshFile = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+        if (fd >= 0 && m_RefreshFile == nullptr) ::close(fd);
         if (m_RefreshFile != nullptr) return true;
         g_LogFile.Log("[VelkClient]无法创建下载文件：%s", m_strRefreshPath.c_str());
     }

@@ -3,6 +3,7 @@
 #include "hall/program/Globals.h"
 #include "hall/program/HallProfile.h"
 #include "hall/program/HallResources.h"
+#include "hall/program/SettingsCheck.h"
 #include "hall/frame/QiyanFrame.h"
 #include "kits/skinkit/SkinAttribute.h"
 #include "platform/Module.h"
@@ -76,6 +77,10 @@ bool CQiyanPlazaApp::InitInstance(const std::string& programPath, const std::str
     if (lockFailed) return false;
     // 5. No OLE, rich-edit or common-control set-up is needed with the widget toolkit.
     InitHallResources();
+    // The settings are checked before anything reads them; the user hears of it once the skin is
+    // there.
+    CSettingsCheck settingsCheck;
+    settingsCheck.Run(programPath, profileFolder);
     // 6. The profile root HKEY_CURRENT_USER\Software\Morlan\VelkClient (HallProfile).
     // 7. The skin attributes.
     CSkinAttribute::LoadSkinAttribute(static_cast<IUnknownEx*>(m_SkinRecordFile.QueryInterface(IID_IUnknownEx, VER_IUnknownEx)));
@@ -87,6 +92,7 @@ bool CQiyanPlazaApp::InitInstance(const std::string& programPath, const std::str
         return false;
     }
     QApplication::setWindowIcon(LoadHallIcon(128));
+    settingsCheck.TellUser(nullptr);
     // 10.-12. The main frame, hidden until a login completes; it shows the login dialog.
     m_pMainWnd = std::make_unique<CQiyanFrame>();
     m_pMainWnd->OnCreate();
