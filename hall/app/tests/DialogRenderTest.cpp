@@ -8,6 +8,7 @@
 #include "hall/download/ClientUpdateDlg.h"
 #include "hall/download/DlgDownLoad.h"
 #include "hall/frame/AboutDlg.h"
+#include "hall/frame/QiyanFrame.h"
 #include "hall/login/AppSetDlg.h"
 #include "hall/login/DlgClearAccount.h"
 #include "hall/login/DlgLoginRedo.h"
@@ -365,30 +366,37 @@ TEST(DialogRenderTest, DownloadListAndWaitPopup) {
     status.HideStatus(&owner);
 }
 
-// The frame's menus: a highlighted item's text stands out from its fill.
+// The frame's user menu: a highlighted item's text stands out from its fill.
 TEST(DialogRenderTest, HighlightedMenuTextIsReadable) {
-    CMenuEx menu(nullptr);
-    menu.SetBackgroundColor(0xFEFFFE);
-    menu.SetLeftColor(0xEEEDE8);
-    menu.SetSelectedFillColor(0xD5953C);
-    menu.SetSelectedBroderColor(0x989EA3);
-    menu.SetTextSelectedColor(0xFFFFFF);
-    menu.AppendMenu(MF_STRING, 1328, "用户设置");
-    menu.AppendMenu(MF_STRING, 1324, "切换账号");
-    menu.popup(QPoint(100, 100));
-    Settle();
-    menu.setActiveAction(menu.actions().at(0));
-    const QImage shot = Grab(&menu);
-    const QRect item = menu.actionGeometry(menu.actions().at(0));
+    CQiyanFrame frame;
+    QImage shot;
+    QRect item;
+    CQiyanFrame::SetPopupTracker([&](CMenuEx& menu, const QPoint& at) -> UINT {
+        menu.popup(at);
+        Settle();
+        menu.setActiveAction(menu.actions().at(0));
+        shot = Grab(&menu);
+        item = menu.actionGeometry(menu.actions().at(0));
+        const char* gallery = std::getenv("VELK_DIALOG_GALLERY");
+        if (gallery != nullptr && *gallery != 0) shot.save(QString::fromLocal8Bit(gallery) + "/user_menu.png");
+        menu.hide();
+        return 0;
+    });
+    frame.OnBtnUserMenu();
+    CQiyanFrame::SetPopupTracker(nullptr);
+    ASSERT_FALSE(shot.isNull());
     const qreal ratio = shot.devicePixelRatio();
     const QColor fill = ColorFromRef(0xD5953C);
-    int ink = 0;
-    for (int y = qRound(item.top() * ratio); y < qRound(item.bottom() * ratio); ++y)
-        for (int x = qRound((item.left() + 40) * ratio); x < qRound((item.right() - 20) * ratio); ++x)
-            if (QColor(shot.pixel(x, y)).lightness() > 230) ++ink;
+    // Text pixels: near the selected text colour (white), well apart from the fill.
+    int ink = 0, total = 0;
+    for (int y = qRound((item.top() + 3) * ratio); y < qRound((item.bottom() - 3) * ratio); ++y)
+        for (int x = qRound((item.left() + 30) * ratio); x < qRound((item.right() - 30) * ratio); ++x) {
+            ++total;
+            if (QColor(shot.pixel(x, y)).lightness() > 220) ++ink;
+        }
     EXPECT_GT(ink, 20) << "white text on the highlighted item";
+    EXPECT_LT(ink, total / 2);
     EXPECT_EQ(QColor(shot.pixel(qRound((item.right() - 24) * ratio), qRound(item.center().y() * ratio))), fill);
-    menu.hide();
 }
 
 }  // namespace

@@ -56,6 +56,8 @@ public:
         if (g_Display.empty()) return;
         ::setenv("DISPLAY", g_Display.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // Plain windows suffice; the GL integration's driver library is not needed here.
+        ::setenv("QT_XCB_GL_INTEGRATION", "none", 1);
         static int argc = 1;
         static char name[] = "hall_hotkey_x11_tests";
         static char* argv[] = {name, nullptr};
