@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 
 #include <QApplication>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,16 @@ void ProcessEvents(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, ms);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool PostStandInControl(int port, const std::string& pathAndQuery) {
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    if (!socket.waitForConnected(5000)) return false;
+    const std::string request =
+        "POST " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    socket.write(request.data(), static_cast<qint64>(request.size()));
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000)) answer += socket.readAll();
+    return answer.startsWith("HTTP/1.1 200");
 }

@@ -53,6 +53,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 template <class Condition>
 bool WaitFor(Condition condition, int timeoutMs = 10000);
 void ProcessEvents(int ms = 0);
+// POSTs to the platform stand-in's control address on loopback; true on status 200.
+bool PostStandInControl(int port, const std::string& pathAndQuery);
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -126,19 +125,6 @@ constexpr char kSeed[] = R"(<?xml version="1.0" encoding="utf-8"?>
 </platform>
 )";
 
-// POSTs to the stand-in's control address; true on status 200.
-bool Control(int port, const std::string& pathAndQuery) {
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
-    if (!socket.waitForConnected(5000)) return false;
-    const std::string request =
-        "POST " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    socket.write(request.data(), static_cast<qint64>(request.size()));
-    QByteArray answer;
-    while (socket.waitForReadyRead(5000)) answer += socket.readAll();
-    return answer.startsWith("HTTP/1.1 200");
-}
-
 class SessionChainTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -191,7 +177,7 @@ protected:
     }
     void SetUp() override {
         if (s_port == 0) GTEST_SKIP() << "the platform stand-in did not start";
-        ASSERT_TRUE(Control(s_port, "/control/clear"));
+        ASSERT_TRUE(PostStandInControl(s_port, "/control/clear"));
         ClearHallProfile();
         std::strcpy(g_GlobalUnits.m_szUserDirectory, s_userDir.c_str());
         std::strcpy(g_GlobalUnits.m_szWorkDirectory, s_workDir.c_str());
@@ -264,7 +250,7 @@ TEST_F(SessionChainTest, LoginRunsTheWholeChainAndATakeoverEndsIt) {
     EXPECT_TRUE(m_Messages.shown.empty());
 
     // Taken over elsewhere: the next heartbeat logs out with its message.
-    ASSERT_TRUE(Control(s_port, "/control/takeover?user=demo"));
+    ASSERT_TRUE(PostStandInControl(s_port, "/control/takeover?user=demo"));
     ASSERT_TRUE(WaitFor([&] { return LoginDialogBack(dialog); }));
     ASSERT_EQ(m_Messages.shown.size(), 1u);
     EXPECT_EQ(m_Messages.shown[0].text, "您的账户已在异地登录，如非本人操作请及时修改您的密码，或再次登录大厅！ ");
@@ -293,8 +279,8 @@ TEST_F(SessionChainTest, EachFailingStepReturnsToTheLoginDialog) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        ASSERT_TRUE(Control(s_port, "/control/clear"));
-        ASSERT_TRUE(Control(s_port, std::string("/control/fault?") + c.fault));
+        ASSERT_TRUE(PostStandInControl(s_port, "/control/clear"));
+        ASSERT_TRUE(PostStandInControl(s_port, std::string("/control/fault?") + c.fault));
         m_Messages.shown.clear();
         g_bRelogin = 0;
         CDlgLoginRedo* dialog = LogIn("demo", "demo1234");

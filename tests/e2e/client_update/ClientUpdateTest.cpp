@@ -26,7 +26,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,19 +38,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kCase = CLIENT_UPDATE_CASE;
-
-// POSTs to the stand-in's control address; true on status 200.
-bool Control(int port, const std::string& pathAndQuery) {
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
-    if (!socket.waitForConnected(5000)) return false;
-    const std::string request =
-        "POST " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    socket.write(request.data(), static_cast<qint64>(request.size()));
-    QByteArray answer;
-    while (socket.waitForReadyRead(5000)) answer += socket.readAll();
-    return answer.startsWith("HTTP/1.1 200");
-}
 
 // Runs one step after another on the event loop, each once its condition holds.
 class Script : public QObject {
@@ -228,7 +214,7 @@ void ClientUpdateE2E::RunSigned() {
 }
 
 void ClientUpdateE2E::RunUntrusted() {
-    ASSERT_TRUE(Control(m_Port, "/control/client_update?version=4.0.8.0&signature=" + std::string(kCase == "unsigned" ? "none" : "wrong")));
+    ASSERT_TRUE(PostStandInControl(m_Port, "/control/client_update?version=4.0.8.0&signature=" + std::string(kCase == "unsigned" ? "none" : "wrong")));
     Script script;
     script.steps = {LogIn(), AcceptUpdate(), CancelFailedRow()};
     const int code = RunHall(script);
@@ -242,7 +228,7 @@ void ClientUpdateE2E::RunUntrusted() {
 }
 
 void ClientUpdateE2E::RunFailing() {
-    ASSERT_TRUE(Control(m_Port, "/control/client_update?version=4.0.8.0&exit=1"));
+    ASSERT_TRUE(PostStandInControl(m_Port, "/control/client_update?version=4.0.8.0&exit=1"));
     Script script;
     script.steps = {LogIn(), AcceptUpdate(), CancelFailedRow()};
     const int code = RunHall(script);
