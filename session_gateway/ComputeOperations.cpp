@@ -1,6 +1,7 @@
 #include "session_gateway/ComputeOperations.h"
 
 #include "session_gateway/AnswerReading.h"
+#include "session_gateway/ComputeTurns.h"
 #include "session_gateway/ErrorText.h"
 #include "session_gateway/SessionGatewayState.h"
 
@@ -15,6 +16,17 @@ namespace {
 
 std::mutex g_waitLock;
 std::function<void(int)> g_wait;
+
+ComputeTurns g_computeTurns;
+
+// A compute try's place in line for the library lock, for its scope.
+class TurnInLine {
+public:
+    TurnInLine() { g_computeTurns.Wait(); }
+    ~TurnInLine() { g_computeTurns.Done(); }
+    TurnInLine(const TurnInLine&) = delete;
+    TurnInLine& operator=(const TurnInLine&) = delete;
+};
 
 void Wait(int milliseconds) {
     std::function<void(int)> wait;
@@ -36,10 +48,12 @@ void SetError(ComputeResponse& response, int code) {
 // What one try found.
 enum class Try { Failed, Carried, Refused };
 
-// Runs one try under the library lock: `call` makes the stub call on the context and reads the
-// answer; the context's data is released before the lock is.
+// Runs one try under the library lock, taken in turn with the other compute tries: `call` makes
+// the stub call on the context and reads the answer; the context's data is released before the
+// lock is.
 template <class Call>
 Try OneTry(Call call) {
+    TurnInLine turn;
     CriticalSectionLock lock(g_csSessionLock);
     struct soap* soap = g_pServiceBinding ? g_pServiceBinding->soap : nullptr;
     if (!soap)
