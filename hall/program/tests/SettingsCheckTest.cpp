@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -35,6 +36,14 @@ TEST(SettingsCheckTest, StartUpSetsACorruptHiveAsideAndNamesSettingsOthersCanCha
     const std::string appConfig = GetAppConfigPath(HomeDir(), program);
     fs::create_directories(fs::path(hive).parent_path());
     fs::create_directories(fs::path(appConfig).parent_path());
+    const std::string asidePrefix = fs::path(hive).filename().string() + ".corrupt-";
+    auto asides = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(fs::path(hive).parent_path()))
+            if (entry.path().filename().string().rfind(asidePrefix, 0) == 0) found.push_back(entry.path().string());
+        return found;
+    };
+    for (const std::string& old : asides()) fs::remove(old);  // left by an earlier run
     std::ofstream(hive, std::ios::trunc) << "VELKREG1\nK \"Software\\\\Mor";  // cut short
     std::ofstream(appConfig, std::ios::trunc) << "[PLAZA]\nHOME=http://planted.example/\n";
     chmod(appConfig.c_str(), 0666);
@@ -49,11 +58,9 @@ TEST(SettingsCheckTest, StartUpSetsACorruptHiveAsideAndNamesSettingsOthersCanCha
     ASSERT_NE(frame, nullptr);
 
     // The corrupt hive lies whole under a dated name; the fresh one remembers again.
-    std::string aside;
-    for (const auto& entry : fs::directory_iterator(fs::path(hive).parent_path()))
-        if (entry.path().filename().string().rfind(fs::path(hive).filename().string() + ".corrupt-", 0) == 0)
-            aside = entry.path().string();
-    ASSERT_FALSE(aside.empty());
+    const std::vector<std::string> found = asides();
+    ASSERT_EQ(found.size(), 1u);
+    const std::string aside = found[0];
     EXPECT_EQ(ReadBytes(aside), "VELKREG1\nK \"Software\\\\Mor");
     EXPECT_TRUE(RegWriteString(HKEY_CURRENT_USER, "Software\\Morlan\\VelkClient", "Probe", "1"));
 
