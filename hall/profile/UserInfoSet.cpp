@@ -175,8 +175,15 @@ bool CUserInfoSet::OnInitDialog() {
     }
     connect(&m_edNickName, &QLineEdit::textEdited, this, [this] { OnEnChangeNickName(); });
     // Only the user's choices reload the dependent lists, not the page's own selections.
-    connect(&m_cbProvince, qOverload<int>(&QComboBox::activated), this, [this] { OnSelchangeProvince(); });
-    connect(&m_cbCity, qOverload<int>(&QComboBox::activated), this, [this] { OnSelchangeCity(); });
+    connect(&m_cbProvince, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_bRegionChosen = true;
+        OnSelchangeProvince();
+    });
+    connect(&m_cbCity, qOverload<int>(&QComboBox::activated), this, [this] {
+        m_bRegionChosen = true;
+        OnSelchangeCity();
+    });
+    connect(&m_cbDistrict, qOverload<int>(&QComboBox::activated), this, [this] { m_bRegionChosen = true; });
     return true;
 }
 
@@ -278,6 +285,7 @@ void CUserInfoSet::OnSelchangeCity() { LoadDistricts(SelectedValue(m_cbCity), -2
 
 bool CUserInfoSet::ReloadItem() {
     if (m_pUserInfo == nullptr || !HasWindow()) return true;
+    m_bRegionChosen = false;
     const tagUserInfo& info = *m_pUserInfo;
     SetControlText(IDC_USER_ACCOUNT, info.Account);
     SetControlText(IDC_USER_NICKNAME, info.NickName);
@@ -332,9 +340,13 @@ bool CUserInfoSet::CollectUserInfo(tagUserInfo& info) {
         take(info.WorkPlace, GetControlText(IDC_USER_WORKPLACE));
         take(info.Sex, std::to_string(m_cbSex.currentIndex()));
         take(info.Age, m_cbAge.currentIndex());
-        take(info.Province, SelectedValue(m_cbProvince));
-        take(info.City, SelectedValue(m_cbCity));
-        take(info.District, SelectedValue(m_cbDistrict));
+        // The lists speak for the region only once the user chose in them: a region they could
+        // not show (not in region.db, or no region at all) is kept, not overwritten with -1.
+        if (m_bRegionChosen) {
+            take(info.Province, SelectedValue(m_cbProvince));
+            take(info.City, SelectedValue(m_cbCity));
+            take(info.District, SelectedValue(m_cbDistrict));
+        }
     }
     return changed;
 }

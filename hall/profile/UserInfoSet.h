@@ -82,5 +82,6 @@ private:
     QPlainTextEdit m_edQuotation;
     QComboBox m_cbSex, m_cbAge, m_cbCountry, m_cbProvince, m_cbCity, m_cbDistrict;
     bool m_bLimiting = false;
+    bool m_bRegionChosen = false;  // the user chose in a region list since the last reload
     int m_nNickLimitBytes = NICKNAME_MAX_BYTES;  // larger while a longer record text is shown
 };

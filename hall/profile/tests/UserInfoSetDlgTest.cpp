@@ -134,6 +134,16 @@ TEST_F(UserInfoSetDlgTest, NewFaceWithEditsIsSentWholeAndRemembered) {
 }
 
 TEST_F(UserInfoSetDlgTest, OkWithoutChangeSendsNothingButRemembersTheFace) {
+    // Also for a profile whose region region.db does not hold.
+    tagUserInfo elsewhere = m_Record;
+    elsewhere.Province = 24;
+    elsewhere.City = 311;
+    elsewhere.District = 2596;
+    m_Dlg.SetUserInfo(&elsewhere);
+    Open();
+    m_Dlg.OnOK();
+    EXPECT_TRUE(m_Service.sent.empty());
+    m_Dlg.SetUserInfo(&m_Record);
     Open();
     m_Dlg.OnOK();
     EXPECT_TRUE(m_Service.sent.empty());

@@ -168,6 +168,20 @@ TEST_F(UserInfoSetTest, RegionsNotInTheDatabaseShowNothing) {
     }
     // The province list itself is never emptied by a record.
     EXPECT_EQ(List(IDC_USER_PROVINCE).count(), ChildCount(1));
+    // A region the lists cannot show is kept on OK, unless the user chooses another.
+    m_Info.Province = 24;
+    m_Info.City = 311;
+    m_Info.District = 2596;
+    m_Page.ReloadItem();
+    m_Page.CollectUserInfo();
+    EXPECT_EQ(m_Info.Province, 24);
+    EXPECT_EQ(m_Info.City, 311);
+    EXPECT_EQ(m_Info.District, 2596);
+    Choose(IDC_USER_PROVINCE, kHubei);
+    EXPECT_TRUE(m_Page.CollectUserInfo());
+    EXPECT_EQ(m_Info.Province, kHubei);
+    EXPECT_EQ(m_Info.City, -1);
+    EXPECT_EQ(m_Info.District, -1);
 }
 
 TEST_F(UserInfoSetTest, RecordTextsAreShownWholeAndLimitsHoldOnlyWhatIsTyped) {
@@ -315,7 +329,7 @@ TEST(UserInfoSetEmailTest, AddressForms) {
     EXPECT_FALSE(CUserInfoSet::IsValidEmail(nullptr));
 }
 
-TEST(UserInfoSetNoDatabaseTest, MissingDatabaseLeavesRegionListsEmpty) {
+TEST(UserInfoSetNoDatabaseTest, MissingDatabaseLeavesRegionListsEmptyAndTheRegionAsItWas) {
     char saved[sizeof(g_GlobalUnits.m_szWorkDirectory)];
     std::memcpy(saved, g_GlobalUnits.m_szWorkDirectory, sizeof(saved));
     const std::string folder = HomeDir() + "/nodb";
@@ -329,10 +343,13 @@ TEST(UserInfoSetNoDatabaseTest, MissingDatabaseLeavesRegionListsEmpty) {
         page.m_pUserInfo = &info;
         page.ReloadItem();
         EXPECT_EQ(static_cast<QComboBox*>(page.GetControl(IDC_USER_PROVINCE))->count(), 0);
+        // Saving other edits never overwrites the region the lists could not show.
+        static_cast<QLineEdit*>(page.GetControl(IDC_USER_WORKPLACE))->setText(QStringLiteral("Works"));
         EXPECT_TRUE(page.CollectUserInfo());
-        EXPECT_EQ(info.Province, -1);
-        EXPECT_EQ(info.City, -1);
-        EXPECT_EQ(info.District, -1);
+        EXPECT_EQ(info.WorkPlace, "Works");
+        EXPECT_EQ(info.Province, 24);
+        EXPECT_EQ(info.City, 311);
+        EXPECT_EQ(info.District, 2596);
     }
     std::memcpy(g_GlobalUnits.m_szWorkDirectory, saved, sizeof(saved));
 }
