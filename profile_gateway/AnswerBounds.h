@@ -16,11 +16,9 @@ inline constexpr std::size_t USER_LIST_ANSWER_MAX_BYTES =
 // Any one text of an answer, while it is read (UTF-8 bytes): room for the longest kept text.
 inline constexpr long USER_ANSWER_MAX_TEXT_BYTES = 64 * 1024;
 
-// Kept texts, in the hall's bytes without the terminating NUL: the size of the hall's field that
-// receives the text, and 259 (a path) for texts that land in no fixed field.
+// Kept texts, in the hall's bytes without the terminating NUL. A text longer than the hall's own
+// field (a tree node's name, a version) still arrives: the hall cuts it to its field. Past these
+// bounds a text is refused, so no answer can plant an unbounded text in a record.
 inline constexpr std::size_t TEXT_BOUND_DEFAULT = 259;
 inline constexpr std::size_t TEXT_BOUND_SIGNATURE = 261;       // the user block's signature
-inline constexpr std::size_t TEXT_BOUND_NAME = 59;             // a tree node's name
-inline constexpr std::size_t TEXT_BOUND_VERSION = 29;          // a service's newest version
-inline constexpr std::size_t TEXT_BOUND_LOWEST_VERSION = 31;   // a service's lowest version
 inline constexpr std::size_t TEXT_BOUND_NOTES = 64 * 1024 - 1; // release notes, shown whole

@@ -95,18 +95,18 @@ bool CopyServiceInfo(const ns1__serviceInfo& in, tagServiceInfo* out) {
          FromWireNotEmpty(in.BSHelp, &out->BSHelp, TEXT_BOUND_DEFAULT) &&
          FromWireNotEmpty(in.SimpleDesc, &out->SimpleDesc, TEXT_BOUND_DEFAULT) &&
          FromWireNotEmpty(in.CopyRight, &out->CopyRight, TEXT_BOUND_DEFAULT) &&
-         FromWireNotEmpty(in.Version, &out->Version, TEXT_BOUND_VERSION) &&
+         FromWireNotEmpty(in.Version, &out->Version, TEXT_BOUND_DEFAULT) &&
          FromWireNotEmpty(in.BBSUrl, &out->BBSUrl, TEXT_BOUND_DEFAULT) &&
          FromWireNotEmpty(in.ShopUrl, &out->ShopUrl, TEXT_BOUND_DEFAULT) &&
          FromWireNotEmpty(in.ID, &out->ID, TEXT_BOUND_DEFAULT) &&
-         FromWireNotEmpty(in.Name, &out->Name, TEXT_BOUND_NAME) &&
+         FromWireNotEmpty(in.Name, &out->Name, TEXT_BOUND_DEFAULT) &&
          FromWireNotEmpty(in.Level, &out->Level, TEXT_BOUND_DEFAULT) &&
          FromWireNotEmpty(in.ParentID, &out->ParentID, TEXT_BOUND_DEFAULT) &&
          FromWireNotEmpty(in.OrderNum, &out->OrderNum, TEXT_BOUND_DEFAULT);
 }
 
 bool CopyAppVersion(const ns1__AppVersion& in, tagAppVersion* out) {
-  return FromWireNotEmpty(in.LowestVersion, &out->LowestVersion, TEXT_BOUND_LOWEST_VERSION) &&
+  return FromWireNotEmpty(in.LowestVersion, &out->LowestVersion, TEXT_BOUND_DEFAULT) &&
          FromWireNotEmpty(in.LastestVersion, &out->LastestVersion, TEXT_BOUND_DEFAULT) &&
          FromWireNotEmpty(in.VersionInfo, &out->VersionInfo, TEXT_BOUND_NOTES) &&
          FromWireNotEmpty(in.UpdateURL, &out->UpdateURL, TEXT_BOUND_DEFAULT) &&

@@ -159,8 +159,8 @@ TEST_F(HostileServerTest, OversizedBodyFailsTheCallWithoutReadingItAll) {
   EXPECT_EQ(info->NickName, "nick");
 }
 
-// A long list passes whole; one name longer than a tree node holds fails the list and keeps the
-// last good one.
+// A long list passes whole; one name past the text bound fails the list and keeps the last good
+// one. A name longer than a tree node holds still passes: the hall cuts it.
 TEST_F(HostileServerTest, ALongServiceListPassesAndAnOverlongNameFailsIt) {
   // Some 80 MB to read: the call needs more than the short time-out of the other cases.
   ASSERT_TRUE(SetSoapCallLimits(g_pUserWebService->soap, 30));
@@ -171,10 +171,10 @@ TEST_F(HostileServerTest, ALongServiceListPassesAndAnOverlongNameFailsIt) {
   EXPECT_EQ(list->front().BSAddress, "http://127.0.0.1/app/index.html");
   EXPECT_EQ(list->back().Name, "Last");
 
-  server_.SetPlan(ServiceList(10, std::string(TEXT_BOUND_NAME + 1, 'x')));
+  server_.SetPlan(ServiceList(10, std::string(TEXT_BOUND_DEFAULT + 1, 'x')));
   EXPECT_EQ(engine_->QueryServiceInfoArray(), nullptr);
   EXPECT_EQ(g_pServiceInfoArray->size(), 100000u);
-  server_.SetPlan(ServiceList(10, std::string(TEXT_BOUND_NAME, 'x')));
+  server_.SetPlan(ServiceList(10, std::string(TEXT_BOUND_DEFAULT, 'x')));
   ASSERT_NE(engine_->QueryServiceInfoArray(), nullptr);
   EXPECT_EQ(g_pServiceInfoArray->size(), 10u);
 }
