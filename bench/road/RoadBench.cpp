@@ -8,7 +8,9 @@
 //   Road_Compute         ICComm::Compute through bridge, pipe, hall host and SessionGateway
 //   Road_DirectCompute   ICComm::DirectCompute (prepareRun, run, finishRun) through the road
 //   Direct_ThreeCalls    the same three requests posted by the plain client
-//   Pipe_Exchange        one bare record exchange through Pipekit, with a sink that answers at once
+//   Pipe_Exchange/0      one bare record exchange through Pipekit, with a sink that answers at once
+//   Pipe_Exchange/400    the same with a sink that takes 400 us, about a gateway call: what waking
+//                        a client that slept that long adds
 //   Floor                base64 of 61,440 bytes both ways plus one loopback TCP round trip of
 //                        61,440 bytes each way on an open connection
 //   ManyApps             16 design applications (processes) doing 100 computes each through the
@@ -47,6 +49,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -315,20 +318,30 @@ void Direct_ThreeCalls(benchmark::State& state) {
 
 class AnswerSink final : public IDataProcessSink {
 public:
+    explicit AnswerSink(int answerMicroseconds = 0) : m_answerMicroseconds(answerMicroseconds) {}
     bool IsValid() override { return true; }
     bool Release() override { return true; }
     void* QueryInterface(const GUID&, DWORD) override { return nullptr; }
     int ProcessData(const void*, int requestSize, void* response, int* responseSize) override {
         if (requestSize != static_cast<int>(sizeof(ComputeRequest))) return 1;
+        // Waits without sleeping, so that no timer slack hides in the figure; the client still
+        // sleeps that long, as it does during a gateway call.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(m_answerMicroseconds);
+        while (std::chrono::steady_clock::now() < until) {
+        }
         *responseSize = sizeof(ComputeResponse);
         static_cast<ComputeResponse*>(response)->iOutLength = MAX_COMPUTE_DATA;
         return 0;
     }
+
+private:
+    int m_answerMicroseconds;
 };
 
+// range(0): how long the sink takes to answer, in microseconds (0: at once).
 void Pipe_Exchange(benchmark::State& state) {
     StopHall();  // the hall host holds the pipe name; this case serves it itself
-    AnswerSink sink;
+    AnswerSink sink(static_cast<int>(state.range(0)));
     CTempldateHelper<INamedPipeServerEngine> server("CreateNamedPipeServer", "Pipekit.so", IID_INamedPipeServerEngine,
                                                     VER_INamedPipeServerEngine);
     CTempldateHelper<INamedPipeClientEngine> client("CreateNamedPipeClient", "Pipekit.so", IID_INamedPipeClientEngine,
@@ -471,8 +484,10 @@ public:
         // With repetitions the median stands for the case.
         for (const Run& run : runs) {
             if (run.error_occurred || (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")) continue;
-            times[run.run_name.function_name] = run.GetAdjustedRealTime();
-            for (const auto& [name, counter] : run.counters) counters[run.run_name.function_name + "." + name] = counter;
+            const std::string name = run.run_name.function_name +
+                                     (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args);
+            times[name] = run.GetAdjustedRealTime();
+            for (const auto& [counterName, counter] : run.counters) counters[name + "." + counterName] = counter;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -491,7 +506,8 @@ public:
 void PrintGoals(const RatioReporter& r) {
     const double standIn = r.Time("StandIn_Run"), direct = r.Time("Direct_Run"), gateway = r.Time("Gateway_Run"),
                  road = r.Time("Road_Compute"), roadDirect = r.Time("Road_DirectCompute"),
-                 three = r.Time("Direct_ThreeCalls"), pipe = r.Time("Pipe_Exchange"), floor = r.Time("Floor");
+                 three = r.Time("Direct_ThreeCalls"), pipe = r.Time("Pipe_Exchange/0"), floor = r.Time("Floor"),
+                 slowPipe = r.Time("Pipe_Exchange/400");
     auto line = [](const char* what, double value, const char* goal, bool met) {
         std::printf("%-64s %8.3f   goal %-8s %s\n", what, value, goal, met ? "met" : "NOT MET");
     };
@@ -505,6 +521,8 @@ void PrintGoals(const RatioReporter& r) {
         std::printf("%-64s %8.3f\n", "Road_DirectCompute / Direct_ThreeCalls", roadDirect / three);
     if (road > 0 && gateway > 0 && pipe > 0)
         line("(road - gateway) / bare Pipekit exchange", (road - gateway) / pipe, "<= 3", road - gateway <= 3 * pipe);
+    if (slowPipe > 0)
+        std::printf("%-64s %8.3f\n", "  the same exchange when the answer takes 400 us, less those 400 us", slowPipe - 400);
     if (gateway > 0 && floor > 0) line("gateway / floor (Gateway_Run / Floor)", gateway / floor, "<= 2", gateway <= 2 * floor);
     const double throughput = r.Counter("ManyApps.computes_per_s"), longest = r.Counter("ManyApps.longest_wait_ms");
     if (throughput > 0) {
@@ -526,7 +544,7 @@ BENCHMARK(Gateway_Run)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Road_Compute)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Road_DirectCompute)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Direct_ThreeCalls)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(Pipe_Exchange)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(Pipe_Exchange)->Arg(0)->Arg(400)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ManyApps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
