@@ -17,7 +17,7 @@ namespace {
 std::mutex g_waitLock;
 std::function<void(int)> g_wait;
 
-ComputeTurns g_computeTurns;
+CComputeTurns g_computeTurns;
 
 // A compute try's place in line for the library lock, for its scope.
 class TurnInLine {

@@ -1,6 +1,6 @@
 #include "session_gateway/ComputeTurns.h"
 
-void ComputeTurns::Wait() {
+void CComputeTurns::Wait() {
     std::unique_lock<std::mutex> lock(m_lock);
     if (!m_busy) {
         m_busy = true;
@@ -11,7 +11,7 @@ void ComputeTurns::Wait() {
     self.wake.wait(lock, [&self] { return self.go; });
 }
 
-void ComputeTurns::Done() {
+void CComputeTurns::Done() {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_line.empty()) {
         m_busy = false;

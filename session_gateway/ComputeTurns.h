@@ -8,7 +8,7 @@
 #include <deque>
 #include <mutex>
 
-class ComputeTurns {
+class CComputeTurns {
 public:
     // Returns when it is the calling thread's turn.
     void Wait();

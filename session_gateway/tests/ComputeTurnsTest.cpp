@@ -11,7 +11,7 @@
 namespace {
 
 TEST(ComputeTurnsTest, WaitersAreServedInTheOrderTheyCame) {
-    ComputeTurns turns;
+    CComputeTurns turns;
     turns.Wait();  // the turn is taken: everyone after this waits in line
     std::mutex lock;
     std::vector<int> order;
