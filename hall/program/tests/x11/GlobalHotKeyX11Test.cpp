@@ -101,6 +101,19 @@ void Pump(int ms) {
     }
 }
 
+// Pumps until the condition holds; a loaded machine can take a while to deliver a key.
+template <class Condition>
+bool PumpUntil(Condition condition, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
 // Another client on the same server: types keys through XTest and can grab keys itself.
 class OtherClient {
 public:
@@ -155,6 +168,7 @@ TEST_F(GlobalHotKeyX11Test, CtrlF12ReachesTheWindowWhateverTheLockKeys) {
     EXPECT_TRUE(key.IsRegistered());
     OtherClient other;
     other.Chord({XK_Control_L, XK_F12});
+    ASSERT_TRUE(PumpUntil([&] { return !sink.ids.empty(); }));
     EXPECT_EQ(sink.ids, std::vector<WPARAM>{256});
     // Other modifiers, or none, are another key.
     other.Chord({XK_F12});
@@ -166,6 +180,8 @@ TEST_F(GlobalHotKeyX11Test, CtrlF12ReachesTheWindowWhateverTheLockKeys) {
     other.Chord({XK_Control_L, XK_F12});
     other.Chord({XK_Caps_Lock});
     other.Chord({XK_Num_Lock});
+    ASSERT_TRUE(PumpUntil([&] { return sink.ids.size() >= 2; }));
+    Pump(150);
     EXPECT_EQ(sink.ids.size(), 2u);
     // Let go: the key is free again.
     key.Unregister();
@@ -193,15 +209,13 @@ TEST_F(GlobalHotKeyX11Test, TheFrameShowsAndPutsItselfAwayByTheKey) {
     ASSERT_TRUE(frame.RegisterHotKey(g_GlobalOption.m_wHotKey));
     EXPECT_TRUE(frame.IsHotKeyRegistered());
     OtherClient other;
+    const auto shown = [&] { return frame.isVisible() && !frame.isMinimized(); };
     other.Chord({XK_Control_L, XK_F12});
-    EXPECT_TRUE(frame.isVisible());
-    EXPECT_FALSE(frame.isMinimized());
+    EXPECT_TRUE(PumpUntil(shown));
     other.Chord({XK_Control_L, XK_F12});
-    Pump(200);
-    EXPECT_TRUE(!frame.isVisible() || frame.isMinimized());
+    EXPECT_TRUE(PumpUntil([&] { return !shown(); }));
     other.Chord({XK_Control_L, XK_F12});
-    EXPECT_TRUE(frame.isVisible());
-    EXPECT_FALSE(frame.isMinimized());
+    EXPECT_TRUE(PumpUntil(shown));
 }
 
 }  // namespace
