@@ -45,7 +45,7 @@ function(velk_add_test)
   file(MAKE_DIRECTORY ${sandbox}/home ${sandbox}/run ${sandbox}/machine ${sandbox}/tmp)
   file(CHMOD ${sandbox}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELK_BIN_DIR=${VELK_OUTPUT_DIR};HOME=${sandbox}/home;XDG_RUNTIME_DIR=${sandbox}/run;XDG_CONFIG_HOME=${sandbox}/home/.config;VELK_HKLM_PATH=${sandbox}/machine/HKLM.reg;TEST_TMPDIR=${sandbox}/tmp/;${T_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELK_TEST_SANDBOX=${sandbox};VELK_BIN_DIR=${VELK_OUTPUT_DIR};HOME=${sandbox}/home;XDG_RUNTIME_DIR=${sandbox}/run;XDG_CONFIG_HOME=${sandbox}/home/.config;VELK_HKLM_PATH=${sandbox}/machine/HKLM.reg;TEST_TMPDIR=${sandbox}/tmp/;${T_ENV}"
     LABELS "${T_LABELS}"
     TIMEOUT 600)
 endfunction()

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -23,19 +24,25 @@ TestSandbox::TestSandbox() {
         // GoogleTest's TempDir(): settings written there must lie in a folder only we can write.
         {"TEST_TMPDIR", "/tmp/"},
     };
-    const bool ownHome = !Given("HOME");
+    // ctest (or a sandbox made earlier, for the programs a test starts) marks what it gives. Run by
+    // hand, a shell's own HOME and the like are the user's real ones: every one of them is replaced.
+    const bool inSandbox = Given("VELK_TEST_SANDBOX");
+    const auto keep = [inSandbox](const char* name) { return inSandbox && Given(name); };
+    const bool ownHome = !keep("HOME");
     for (const Folder& folder : kFolders) {
-        if (Given(folder.name)) continue;
+        if (keep(folder.name)) continue;
         const std::string& root = MakeRoot();
         if (root.empty()) std::exit(2);  // running on without a sandbox could touch real settings
         ::setenv(folder.name, (root + folder.under).c_str(), 1);
     }
     // A home of our own also gets its own data and cache folders, for Qt and the web engine.
     if (ownHome) {
-        if (!Given("XDG_DATA_HOME")) ::setenv("XDG_DATA_HOME", (m_strRoot + "/home/.local/share").c_str(), 1);
-        if (!Given("XDG_CACHE_HOME")) ::setenv("XDG_CACHE_HOME", (m_strRoot + "/home/.cache").c_str(), 1);
-        if (!Given("XDG_STATE_HOME")) ::setenv("XDG_STATE_HOME", (m_strRoot + "/home/.local/state").c_str(), 1);
+        for (const auto& [name, under] : {std::pair{"XDG_DATA_HOME", "/home/.local/share"},
+                                          std::pair{"XDG_CACHE_HOME", "/home/.cache"},
+                                          std::pair{"XDG_STATE_HOME", "/home/.local/state"}})
+            if (!keep(name)) ::setenv(name, (m_strRoot + under).c_str(), 1);
     }
+    if (!m_strRoot.empty()) ::setenv("VELK_TEST_SANDBOX", m_strRoot.c_str(), 1);
     // Where the build puts the program and the modules it loads.
     if (!Given("VELK_BIN_DIR")) ::setenv("VELK_BIN_DIR", VELK_TEST_BIN_DIR, 1);
     // Test windows are never shown on the user's screen.
@@ -74,8 +81,10 @@ const std::string& TestSandbox::MakeRoot() {
             return m_strRoot;
         }
     }
-    // The runtime folder must be private, or the platform layer refuses it.
+    // The runtime folder must be private, or the platform layer refuses it. The root only lets
+    // others pass through, as a test running a second user needs to reach its own folder.
     ::chmod((pattern + "/run").c_str(), 0700);
+    ::chmod(pattern.c_str(), 0711);
     m_strRoot = pattern;
     return m_strRoot;
 }

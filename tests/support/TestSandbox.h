@@ -1,8 +1,9 @@
 #pragma once
-// Keeps a test program off the user's real settings: each of HOME, XDG_RUNTIME_DIR,
-// XDG_CONFIG_HOME, the machine hive (VELK_HKLM_PATH) and the program's folder (VELK_BIN_DIR) that
-// the caller did not give is pointed into a fresh private folder (or, for VELK_BIN_DIR, at the
-// build's program folder). What ctest gives is kept as it is. With a folder of its own, the
+// Keeps a test program off the user's real settings: run by hand, HOME, XDG_RUNTIME_DIR,
+// XDG_CONFIG_HOME and the machine hive (VELK_HKLM_PATH) are pointed into a fresh private folder,
+// whatever the shell gave, and a missing program folder (VELK_BIN_DIR) at the build's. Under
+// ctest, which marks its own sandbox in VELK_TEST_SANDBOX, what it gives is kept and only what is
+// missing is filled in. With a folder of its own, the
 // program also works in it, as the modules write their logs into the current folder.
 
 #include <string>

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kNames[] = {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "VELK_HKLM_PATH", "VELK_BIN_DIR",
+const char* const kNames[] = {"VELK_TEST_SANDBOX", "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "VELK_HKLM_PATH", "VELK_BIN_DIR",
                               "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "QT_QPA_PLATFORM"};
 
 std::string Env(const char* name) {
@@ -65,6 +65,17 @@ TEST_F(SandboxTest, RunByHandEverythingPointsIntoAPrivateFolderThatIsRemovedAfte
         fs::permissions(root + "/home/locked", fs::perms::owner_read | fs::perms::owner_exec);
     }
     EXPECT_FALSE(fs::exists(root));
+}
+
+TEST_F(SandboxTest, RunByHandTheShellsOwnFoldersAreReplacedToo) {
+    ::unsetenv("VELK_TEST_SANDBOX");
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "VELK_HKLM_PATH", "XDG_DATA_HOME"})
+        ::setenv(name, "/the/users/own", 1);
+    TestSandbox sandbox;
+    ASSERT_FALSE(sandbox.Root().empty());
+    EXPECT_EQ(sandbox.Root(), Env("VELK_TEST_SANDBOX"));  // what the tests start inherits it
+    for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "VELK_HKLM_PATH", "XDG_DATA_HOME"})
+        EXPECT_EQ(0u, Env(name).rfind(sandbox.Root() + "/", 0)) << name;
 }
 
 TEST_F(SandboxTest, WhatTheCallerGivesIsKept) {
