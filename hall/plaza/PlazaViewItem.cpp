@@ -335,8 +335,7 @@ LRESULT CPlazaViewItem::OnAppVersionsResult(WPARAM wParam, LPARAM) {
     CServiceListLoader::ApplyAppVersions(g_GlobalUnits.m_ServerListManager, *versions);  // in place, as above
     CServiceListLoader::ExpandAll(g_GlobalUnits.m_ServerListManager);
 #endif
-    if (m_ServerItemView && m_ServerItemView->topLevelItemCount() > 0)
-        m_ServerItemView->setCurrentItem(m_ServerItemView->topLevelItem(0));
+    if (m_ServerItemView) m_ServerItemView->SelectItem(m_ServerItemView->GetChildItem(nullptr, 0));
     StartPipeService();
     const std::string home = ReadIniString(UserAppConfigPath(), SECTION_PLAZA, KEY_PLAZA_HOME);
     g_GlobalUnits.SetHomeURL(home.c_str());

@@ -5,8 +5,8 @@
 
 #include <string>
 
-class QTreeWidgetItem;
-using HTREEITEM = QTreeWidgetItem*;
+class CSkinTreeItem;
+using HTREEITEM = CSkinTreeItem*;
 
 constexpr int ITEM_GENRE_TYPE = 0;
 constexpr int ITEM_GENRE_KIND = 1;

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kNodeRole = Qt::UserRole + 0x40;
-constexpr int kImageIndexRole = Qt::UserRole + 0x41;
 constexpr int kImageSize = 18;
 
 QImage ResourceBitmap(int id) { return QImage(QStringLiteral(":/res/bitmap/%1.bmp").arg(id)); }
@@ -32,10 +30,10 @@ QImage SkinBitmap(const char* name) {
 }  // namespace
 
 CServerItemView::CServerItemView(QWidget* parent) : CSkinTreeCtrl(parent) {
-    connect(this, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current, QTreeWidgetItem*) { OnCurrentItemChanged(current); });
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnItemExpandChanged(item); });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { OnItemExpandChanged(item); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current, const QModelIndex&) { OnCurrentItemChanged(ItemFromIndex(current)); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) { OnItemExpandChanged(ItemFromIndex(index)); });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) { OnItemExpandChanged(ItemFromIndex(index)); });
 }
 
 CServerItemView::~CServerItemView() = default;
@@ -68,21 +66,11 @@ bool CServerItemView::InitServerItemView(ITreeCtrlSink* pITreeCtrlSink) {
     return true;
 }
 
-CListItem* CServerItemView::GetItemNode(HTREEITEM hTreeItem) {
-    if (hTreeItem == nullptr) return nullptr;
-    return static_cast<CListItem*>(hTreeItem->data(0, kNodeRole).value<void*>());
-}
-
-int CServerItemView::GetItemImage(HTREEITEM hTreeItem) const {
-    if (hTreeItem == nullptr) return -1;
-    const QVariant image = hTreeItem->data(0, kImageIndexRole);
-    return image.isValid() ? image.toInt() : -1;
-}
+CListItem* CServerItemView::GetItemNode(HTREEITEM hTreeItem) { return static_cast<CListItem*>(GetItemData(hTreeItem)); }
 
 bool CServerItemView::ExpandItem(CListItem* pListItem) {
     if (pListItem == nullptr || pListItem->m_hTreeItem == nullptr) return false;
-    expandItem(pListItem->m_hTreeItem);
-    return true;
+    return Expand(pListItem->m_hTreeItem, true);
 }
 
 void CServerItemView::AddItem(CListItem* pListItem) {
@@ -100,17 +88,13 @@ void CServerItemView::AddItem(CListItem* pListItem) {
         }
         default: return;
     }
-    // The item is filled before it joins the tree, so the view hears of it once rather than for
-    // every value set (at 100,000 services that was most of the tree's time).
-    auto* item = new QTreeWidgetItem();
-    item->setText(0, text);
-    item->setData(0, kNodeRole, QVariant::fromValue(static_cast<void*>(pListItem)));
+    CListItem* parent = pListItem->GetParentItem();
+    HTREEITEM item = InsertItem(text, parent != nullptr ? parent->m_hTreeItem : nullptr);
+    SetItemData(item, pListItem);
     pListItem->m_hTreeItem = item;
 
     if (pListItem->GetItemGenre() == ITEM_GENRE_TYPE) {
-        QFont bold = font();
-        bold.setBold(true);
-        item->setFont(0, bold);
+        SetItemBold(item, true);
         ShowItem(item, text, IMAGE_PROGRAM);
         CResData* res = CSkinWndObject::GetResData();
         if (res != nullptr && res->IsLoaded()) {
@@ -121,11 +105,6 @@ void CServerItemView::AddItem(CListItem* pListItem) {
     } else {
         ShowItem(item, text, image);
     }
-    CListItem* parent = pListItem->GetParentItem();
-    if (parent != nullptr && parent->m_hTreeItem != nullptr)
-        parent->m_hTreeItem->addChild(item);
-    else
-        addTopLevelItem(item);
 }
 
 void CServerItemView::RefreshItem(CListItem* pListItem) {
@@ -138,16 +117,14 @@ void CServerItemView::RefreshItem(CListItem* pListItem) {
         if (CListServer* found = server->m_pListKind->FindServerItem(info.wKindID, info.wServerID, true)) shown = found;
     }
     const QString text = GbkToQString(shown->m_ListServerInfo.szServerName);
-    if (shown->m_hTreeItem != nullptr) shown->m_hTreeItem->setText(0, text);
+    SetItemText(shown->m_hTreeItem, text);
     CListKind* kind = shown->m_pListKind;
-    if (kind != nullptr && kind->m_hTreeItem != nullptr)
-        kind->m_hTreeItem->setText(0, GbkToQString(kind->m_ListKindInfo.szKindName));
+    if (kind != nullptr) SetItemText(kind->m_hTreeItem, GbkToQString(kind->m_ListKindInfo.szKindName));
     ShowItem(shown->m_hTreeItem, text, image);
 }
 
 void CServerItemView::ShowItem(HTREEITEM hTreeItem, const QString& text, int nImage) {
     if (hTreeItem == nullptr) return;
-    hTreeItem->setData(0, kImageIndexRole, nImage);
     InsertItemEx2(hTreeItem, text, nImage, SKIN_KEY_COLOR);
 }
 
@@ -178,10 +155,10 @@ int CServerItemView::GetIconIndex(const char* pszExePath, WORD wServerID) {
 }
 
 HTREEITEM CServerItemView::HitItem(const QPoint& pos, bool bToggle) {
-    HTREEITEM item = itemAt(pos);
+    HTREEITEM item = HitTest(pos);
     if (item == nullptr) return nullptr;
-    setCurrentItem(item);
-    if (bToggle && item->childCount() > 0) item->setExpanded(!item->isExpanded());
+    SelectItem(item);
+    if (bToggle && GetChildCount(item) > 0) Expand(item, !IsExpanded(item));
     return item;
 }
 
@@ -226,10 +203,10 @@ void CServerItemView::scrollContentsBy(int dx, int dy) {
     viewport()->update();
 }
 
-void CServerItemView::OnCurrentItemChanged(QTreeWidgetItem* current) {
+void CServerItemView::OnCurrentItemChanged(HTREEITEM current) {
     if (m_pITreeCtrlSink != nullptr) m_pITreeCtrlSink->OnItemSelChanged(GetItemNode(current), current, this);
 }
 
-void CServerItemView::OnItemExpandChanged(QTreeWidgetItem* item) {
+void CServerItemView::OnItemExpandChanged(HTREEITEM item) {
     if (m_pITreeCtrlSink != nullptr) m_pITreeCtrlSink->OnItemExpanded(GetItemNode(item), item, this);
 }

@@ -40,7 +40,6 @@ public:
 
     // The node an item shows (its item data), or null.
     static CListItem* GetItemNode(HTREEITEM hTreeItem);
-    int GetItemImage(HTREEITEM hTreeItem) const;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -51,8 +50,8 @@ protected:
 private:
     void ShowItem(HTREEITEM hTreeItem, const QString& text, int nImage);
     HTREEITEM HitItem(const QPoint& pos, bool bToggle);
-    void OnCurrentItemChanged(QTreeWidgetItem* current);
-    void OnItemExpandChanged(QTreeWidgetItem* item);
+    void OnCurrentItemChanged(HTREEITEM current);
+    void OnItemExpandChanged(HTREEITEM item);
 
     bool m_bImageList = false;
     bool m_bInDoubleClick = false;

@@ -3,6 +3,7 @@
 #include "kits/skinkit/SkinAttribute.h"
 #include "kits/skinkit/SkinImage.h"
 #include "kits/skinkit/SkinText.h"
+#include "kits/skinkit/SkinTreeModel.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -11,8 +12,6 @@
 
 namespace {
 
-constexpr int kImageRole = Qt::UserRole + 0x51;   // QImage: the item's own bitmap, keyed
-constexpr int kIndexRole = Qt::UserRole + 0x52;   // int: index into the image list
 constexpr int kIndent = 18;
 constexpr int kImageSize = 18;
 
@@ -32,9 +31,10 @@ private:
 
 }  // namespace
 
-CSkinTreeCtrl::CSkinTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
+CSkinTreeCtrl::CSkinTreeCtrl(QWidget* parent) : QTreeView(parent), m_pModel(new CSkinTreeModel(this)) {
+    setModel(m_pModel);
+    header()->setSectionsClickable(false);
     setHeaderHidden(true);
-    setColumnCount(1);
     setIndentation(kIndent);
     setRootIsDecorated(true);
     setUniformRowHeights(true);
@@ -51,13 +51,75 @@ CSkinTreeCtrl::CSkinTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
 
 CSkinTreeCtrl::~CSkinTreeCtrl() = default;
 
+HTREEITEM CSkinTreeCtrl::InsertItem(const QString& text, HTREEITEM hParent) { return m_pModel->Append(hParent, text); }
+
+int CSkinTreeCtrl::GetChildCount(HTREEITEM hParent) const { return int(m_pModel->Children(hParent).size()); }
+
+HTREEITEM CSkinTreeCtrl::GetChildItem(HTREEITEM hParent, int nIndex) const {
+    const auto& children = m_pModel->Children(hParent);
+    return nIndex >= 0 && nIndex < int(children.size()) ? children[size_t(nIndex)].get() : nullptr;
+}
+
+// The rows are drawn from the items themselves, so a change repaints rather than tells the model.
+bool CSkinTreeCtrl::SetItemText(HTREEITEM hItem, const QString& text) {
+    if (hItem == nullptr) return false;
+    hItem->m_strText = text;
+    viewport()->update();
+    return true;
+}
+
+bool CSkinTreeCtrl::SetItemData(HTREEITEM hItem, void* pData) {
+    if (hItem == nullptr) return false;
+    hItem->m_pData = pData;
+    return true;
+}
+
+bool CSkinTreeCtrl::SetItemBold(HTREEITEM hItem, bool bBold) {
+    if (hItem == nullptr) return false;
+    hItem->m_bBold = bBold;
+    viewport()->update();
+    return true;
+}
+
+bool CSkinTreeCtrl::Expand(HTREEITEM hItem, bool bExpand) {
+    if (hItem == nullptr) return false;
+    setExpanded(IndexFromItem(hItem), bExpand);
+    return true;
+}
+
+bool CSkinTreeCtrl::IsExpanded(HTREEITEM hItem) const { return hItem != nullptr && isExpanded(IndexFromItem(hItem)); }
+
+HTREEITEM CSkinTreeCtrl::GetSelectedItem() const { return ItemFromIndex(currentIndex()); }
+
+bool CSkinTreeCtrl::SelectItem(HTREEITEM hItem) {
+    if (hItem == nullptr) return false;
+    setCurrentIndex(IndexFromItem(hItem));
+    return true;
+}
+
+void CSkinTreeCtrl::EnsureVisible(HTREEITEM hItem) {
+    if (hItem != nullptr) scrollTo(IndexFromItem(hItem));
+}
+
+QRect CSkinTreeCtrl::GetItemRect(HTREEITEM hItem) const {
+    return hItem != nullptr ? visualRect(IndexFromItem(hItem)) : QRect();
+}
+
+HTREEITEM CSkinTreeCtrl::HitTest(const QPoint& point) const { return ItemFromIndex(indexAt(point)); }
+
+HTREEITEM CSkinTreeCtrl::ItemFromIndex(const QModelIndex& index) const {
+    return index.isValid() && index.model() == m_pModel ? CSkinTreeModel::ItemOf(index) : nullptr;
+}
+
+QModelIndex CSkinTreeCtrl::IndexFromItem(HTREEITEM hItem) const { return m_pModel->IndexOf(hItem); }
+
 bool CSkinTreeCtrl::InsertItemEx(HTREEITEM hItem, const char* lpszText, const QImage& bitmap, COLORREF key) {
     return InsertItemEx(hItem, skin::FromGbk(lpszText), bitmap, key);
 }
 
 bool CSkinTreeCtrl::InsertItemEx(HTREEITEM hItem, const QString& text, const QImage& bitmap, COLORREF key) {
     if (hItem == nullptr) return false;
-    hItem->setText(0, text);
+    hItem->m_strText = text;
     return SetItemBitmap(hItem, bitmap, key);
 }
 
@@ -67,17 +129,23 @@ bool CSkinTreeCtrl::InsertItemEx2(HTREEITEM hItem, const char* lpszText, int nIm
 
 bool CSkinTreeCtrl::InsertItemEx2(HTREEITEM hItem, const QString& text, int nImage, COLORREF) {
     if (hItem == nullptr) return false;
-    if (hItem->text(0) != text) hItem->setText(0, text);
-    // Only an item that carries a bitmap needs it taken off; an item keeps no empty value.
-    if (hItem->data(0, kImageRole).isValid()) hItem->setData(0, kImageRole, QVariant());
-    hItem->setData(0, kIndexRole, nImage);
+    hItem->m_strText = text;
+    hItem->m_nBitmap = -1;
+    hItem->m_nImage = nImage;
     viewport()->update();
     return true;
 }
 
 bool CSkinTreeCtrl::SetItemBitmap(HTREEITEM hItem, const QImage& bitmap, COLORREF key) {
     if (hItem == nullptr) return false;
-    hItem->setData(0, kImageRole, bitmap.isNull() ? QVariant() : QVariant(CSkinImage::KeyedCopy(bitmap, key)));
+    if (bitmap.isNull()) {
+        hItem->m_nBitmap = -1;
+    } else if (hItem->m_nBitmap >= 0) {
+        m_ItemBitmaps[size_t(hItem->m_nBitmap)] = CSkinImage::KeyedCopy(bitmap, key);
+    } else {
+        hItem->m_nBitmap = int(m_ItemBitmaps.size());
+        m_ItemBitmaps.push_back(CSkinImage::KeyedCopy(bitmap, key));
+    }
     viewport()->update();
     return true;
 }
@@ -129,29 +197,21 @@ void CSkinTreeCtrl::Calculate() {
     viewport()->update();
 }
 
-int CSkinTreeCtrl::Depth(const QTreeWidgetItem* item) const {
+int CSkinTreeCtrl::Depth(HTREEITEM hItem) {
     int depth = 0;
-    for (const QTreeWidgetItem* p = item ? item->parent() : nullptr; p != nullptr; p = p->parent()) ++depth;
+    for (HTREEITEM p = hItem != nullptr ? hItem->m_pParent : nullptr; p != nullptr; p = p->m_pParent) ++depth;
     return depth;
 }
 
-const QImage* CSkinTreeCtrl::ItemImage(const QTreeWidgetItem* item) const {
-    static thread_local QImage own;
-    const QVariant bitmap = item->data(0, kImageRole);
-    if (bitmap.isValid()) {
-        own = bitmap.value<QImage>();
-        return &own;
-    }
-    const QVariant index = item->data(0, kIndexRole);
-    if (index.isValid()) {
-        const int i = index.toInt();
-        if (i >= 0 && i < int(m_Images.size())) return &m_Images[size_t(i)];
-    }
+const QImage* CSkinTreeCtrl::ItemImage(HTREEITEM hItem) const {
+    if (hItem->m_nBitmap >= 0) return &m_ItemBitmaps[size_t(hItem->m_nBitmap)];
+    const int i = hItem->m_nImage;
+    if (i >= 0 && i < int(m_Images.size())) return &m_Images[size_t(i)];
     return nullptr;
 }
 
 QRect CSkinTreeCtrl::GetItemGlyphRect(HTREEITEM hItem) const {
-    const QRect row = visualItemRect(hItem);
+    const QRect row = GetItemRect(hItem);
     if (row.isEmpty()) return QRect();
     const int left = Depth(hItem) * kIndent - horizontalOffset();
     const QSize glyph = m_Expand.isNull() ? QSize(9, 9) : m_Expand.size();
@@ -160,21 +220,21 @@ QRect CSkinTreeCtrl::GetItemGlyphRect(HTREEITEM hItem) const {
 }
 
 QRect CSkinTreeCtrl::GetItemImageRect(HTREEITEM hItem) const {
-    const QRect row = visualItemRect(hItem);
+    const QRect row = GetItemRect(hItem);
     if (row.isEmpty()) return QRect();
     const int left = (Depth(hItem) + 1) * kIndent - horizontalOffset() + 2;
     return QRect(left, row.top() + (row.height() - kImageSize) / 2, kImageSize, kImageSize);
 }
 
 void CSkinTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QTreeWidgetItem* item = itemFromIndex(index);
+    HTREEITEM item = ItemFromIndex(index);
     if (item == nullptr) return;
     const QRect row(0, option.rect.top(), viewport()->width(), option.rect.height());
     const bool selected = selectionModel() != nullptr && selectionModel()->isSelected(index);
-    const bool expanded = item->isExpanded();
+    const bool expanded = isExpanded(index);
     painter->save();
     painter->fillRect(row, Qt::white);
-    if (m_bItemImgBk && item->parent() == nullptr && !m_ItemBack.isNull()) {
+    if (m_bItemImgBk && item->m_pParent == nullptr && !m_ItemBack.isNull()) {
         const QImage& back = expanded && !m_ItemBackExpanded.isNull() ? m_ItemBackExpanded : m_ItemBack;
         painter->drawImage(row, back);
     }
@@ -184,7 +244,7 @@ void CSkinTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& optio
         painter->fillRect(row, ColorFromRef(m_crHover));
     painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), ColorFromRef(m_crRowLine));
 
-    if (item->childCount() > 0) {
+    if (!item->m_Children.empty()) {
         const QImage& glyph = expanded ? m_Collapse : m_Expand;
         const QRect at = GetItemGlyphRect(item);
         if (!glyph.isNull()) {
@@ -204,21 +264,27 @@ void CSkinTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& optio
         painter->drawImage(QPoint(at.left(), at.top() + (kImageSize - image->height()) / 2), *image);
         textLeft = at.right() + 5;
     }
-    painter->setFont(item->font(0));
+    if (item->m_bBold) {
+        QFont bold = font();
+        bold.setBold(true);
+        painter->setFont(bold);
+    } else {
+        painter->setFont(QFont());
+    }
     painter->setPen(ColorFromRef(selected ? m_crSelectedText : m_crItemText));
     const QRect textArea(textLeft, row.top(), row.right() - textLeft - 4, row.height());
     painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      painter->fontMetrics().elidedText(item->text(0), Qt::ElideRight, std::max(0, textArea.width())));
+                      painter->fontMetrics().elidedText(item->m_strText, Qt::ElideRight, std::max(0, textArea.width())));
     painter->restore();
 }
 
 void CSkinTreeCtrl::mouseMoveEvent(QMouseEvent* event) {
-    QTreeWidgetItem* hover = itemAt(event->position().toPoint());
+    HTREEITEM hover = HitTest(event->position().toPoint());
     if (hover != m_pHoverItem) {
         m_pHoverItem = hover;
         viewport()->update();
     }
-    QTreeWidget::mouseMoveEvent(event);
+    QTreeView::mouseMoveEvent(event);
 }
 
 void CSkinTreeCtrl::leaveEvent(QEvent* event) {
@@ -226,10 +292,11 @@ void CSkinTreeCtrl::leaveEvent(QEvent* event) {
         m_pHoverItem = nullptr;
         viewport()->update();
     }
-    QTreeWidget::leaveEvent(event);
+    QTreeView::leaveEvent(event);
 }
 
 void CSkinTreeCtrl::DeleteAllItems() {
     m_pHoverItem = nullptr;
-    clear();
+    m_pModel->Clear();
+    m_ItemBitmaps.clear();
 }

@@ -214,20 +214,18 @@ void CGalleryWindow::AddWidgets() {
     const char16_t* types[] = {u"结构设计", u"工具软件"};
     const char16_t* services[][3] = {{u"框架结构计算", u"基础设计（未安装）", u"在线规范查询"}, {u"记事本", u"计算器", u"表格"}};
     for (int t = 0; t < 2; ++t) {
-        auto* type = new QTreeWidgetItem(tree);
-        QFont bold = tree->font();
-        bold.setBold(true);
-        type->setFont(0, bold);
+        HTREEITEM type = tree->InsertItem(QString());
+        tree->SetItemBold(type, true);
         tree->InsertItemEx(type, QString::fromUtf16(types[t]), load("Frame\\GameStation.bmp"), SKIN_KEY_COLOR);
-        auto* kind = new QTreeWidgetItem(type);
+        HTREEITEM kind = tree->InsertItem(QString(), type);
         tree->InsertItemEx2(kind, QString::fromUtf16(t == 0 ? u"钢结构" : u"桌面工具"), 0, SKIN_KEY_COLOR);
         for (int s = 0; s < 3; ++s) {
-            auto* service = new QTreeWidgetItem(kind);
+            HTREEITEM service = tree->InsertItem(QString(), kind);
             tree->InsertItemEx2(service, QString::fromUtf16(services[t][s]), t == 0 ? s : 0, SKIN_KEY_COLOR);
         }
     }
     tree->expandAll();
-    tree->setCurrentItem(tree->topLevelItem(0)->child(0)->child(0));
+    tree->SelectItem(tree->GetChildItem(tree->GetChildItem(tree->GetChildItem(nullptr, 0), 0), 0));
     CSkinScrollBar().InitScrollBar(tree);
     static CNoSink sink;
     auto* splitter = new CSkinSplitter(SplitterType_Vor, &sink, panel);

@@ -244,15 +244,15 @@ TEST_F(PlazaViewTasksTest, PlayedRecordSlotsAreCreatedOnceOnly) {
 TEST_F(PlazaViewTasksTest, EmptyingTheTreeLeavesNoServiceAndTakesTheNextList) {
     Tools("工具软件", {"记事本", "计算器"});
     CServerItemView* tree = m_View.GetServerItemView();
-    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    ASSERT_EQ(tree->GetChildCount(nullptr), 1);
     m_View.EmptyServiceTree();
-    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(tree->GetChildCount(nullptr), 0);
     EXPECT_EQ(g_GlobalUnits.m_ServerListManager.EnumTypeItem(0), nullptr);
     EXPECT_EQ(g_GlobalUnits.m_ServerListManager.EnumKindItem(0), nullptr);
     const std::vector<CListKind*> kinds = Tools("工具软件", {"计算器"});
     ASSERT_EQ(kinds.size(), 1u);
-    EXPECT_EQ(tree->topLevelItemCount(), 1);
-    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree->GetChildCount(nullptr), 1);
+    EXPECT_EQ(tree->GetChildCount(tree->GetChildItem(nullptr, 0)), 1);
 }
 
 }  // namespace

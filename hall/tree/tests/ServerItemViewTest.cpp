@@ -29,8 +29,8 @@ struct RecordingTreeSink : ITreeCtrlSink {
     void Note(const char* what, CListItem* item, HTREEITEM hItem, CSkinTreeCtrl* tree) {
         std::string line = std::string(what) + " " + NodeName(item);
         if (hItem != nullptr) {
-            line += hItem->isExpanded() ? " open" : " closed";
-            line += tree->currentItem() == hItem ? " current" : "";
+            line += tree->IsExpanded(hItem) ? " open" : " closed";
+            line += tree->GetSelectedItem() == hItem ? " current" : "";
         } else {
             line += " noitem";
         }
@@ -99,7 +99,7 @@ protected:
         Click(QEvent::MouseButtonPress, Qt::LeftButton, at);
         Click(QEvent::MouseButtonRelease, Qt::LeftButton, at);
     }
-    QPoint Center(CListItem* node) { return m_View.visualItemRect(node->m_hTreeItem).center(); }
+    QPoint Center(CListItem* node) { return m_View.GetItemRect(node->m_hTreeItem).center(); }
 
     QString m_Dir;
     CServerItemView m_View;
@@ -109,14 +109,16 @@ protected:
 
 TEST_F(ServerItemViewTest, ItemsInModelOrderWithTheirImages) {
     Fill();
-    ASSERT_EQ(m_View.topLevelItemCount(), 1);
-    HTREEITEM type = m_View.topLevelItem(0);
-    EXPECT_EQ(type->text(0), QString::fromUtf16(u"设计软件"));
-    EXPECT_TRUE(type->font(0).bold());
+    ASSERT_EQ(m_View.GetChildCount(nullptr), 1);
+    HTREEITEM type = m_View.GetChildItem(nullptr, 0);
+    EXPECT_EQ(m_View.GetItemText(type), QString::fromUtf16(u"设计软件"));
+    EXPECT_TRUE(m_View.IsItemBold(type));
     EXPECT_EQ(CServerItemView::GetItemNode(type), m_Manager.EnumTypeItem(0));
-    HTREEITEM kind = type->child(0);
-    ASSERT_EQ(kind->childCount(), 6);
-    EXPECT_EQ(kind->child(4)->text(0), QString::fromUtf16(u"在线"));
+    HTREEITEM kind = m_View.GetChildItem(type, 0);
+    ASSERT_EQ(m_View.GetChildCount(kind), 6);
+    EXPECT_FALSE(m_View.IsItemBold(kind));
+    EXPECT_EQ(m_View.GetItemText(m_View.GetChildItem(kind, 4)), QString::fromUtf16(u"在线"));
+    EXPECT_EQ(CServerItemView::GetItemNode(m_View.GetChildItem(kind, 4)), m_Manager.SearchServerItem(300));
 
     const int green = m_View.GetItemImage(m_Manager.SearchServerItem(200)->m_hTreeItem);
     const int same = m_View.GetItemImage(m_Manager.SearchServerItem(201)->m_hTreeItem);
@@ -190,7 +192,7 @@ TEST_F(ServerItemViewTest, ClicksReachTheSinkAfterSelection) {
     Click(QEvent::MouseButtonPress, Qt::RightButton, QPoint(100, 400));
     Click(QEvent::MouseButtonRelease, Qt::RightButton, QPoint(100, 400));
     EXPECT_THAT(m_TreeSink.calls, ElementsAre("right - noitem"));
-    EXPECT_EQ(m_View.currentItem(), type->m_hTreeItem);
+    EXPECT_EQ(m_View.GetSelectedItem(), type->m_hTreeItem);
 
     CServiceListLoader::ExpandAll(m_Manager);
     CListServer* web = m_Manager.SearchServerItem(300);
@@ -210,13 +212,13 @@ TEST_F(ServerItemViewTest, RefreshShowsTheNewStateAndThePlainKindName) {
     Fill();
     CListServer* app = m_Manager.SearchServerItem(200);
     CListKind* kind = m_Manager.EnumKindItem(0);
-    kind->m_hTreeItem->setText(0, QStringLiteral("changed"));
-    app->m_hTreeItem->setText(0, QStringLiteral("changed"));
+    m_View.SetItemText(kind->m_hTreeItem, QStringLiteral("changed"));
+    m_View.SetItemText(app->m_hTreeItem, QStringLiteral("changed"));
     app->m_bInstalled = 0;
     m_Manager.m_pIServerListSink->RefreshItem(app);
     EXPECT_EQ(m_View.GetItemImage(app->m_hTreeItem), CServerItemView::IMAGE_INSTALL);
-    EXPECT_EQ(app->m_hTreeItem->text(0), QString::fromUtf16(u"绿色"));
-    EXPECT_EQ(kind->m_hTreeItem->text(0), QString::fromUtf16(u"结构"));
+    EXPECT_EQ(m_View.GetItemText(app->m_hTreeItem), QString::fromUtf16(u"绿色"));
+    EXPECT_EQ(m_View.GetItemText(kind->m_hTreeItem), QString::fromUtf16(u"结构"));
     app->m_bInstalled = 1;
     m_Manager.m_pIServerListSink->RefreshItem(app);
     EXPECT_GE(m_View.GetItemImage(app->m_hTreeItem), 3);  // the cached icon again
@@ -227,7 +229,7 @@ TEST_F(ServerItemViewTest, ExpandNeedsAnItem) {
     EXPECT_FALSE(m_Manager.ExpandItem(&orphan));
     Fill();
     EXPECT_TRUE(m_Manager.ExpandItem(m_Manager.EnumTypeItem(0)));
-    EXPECT_TRUE(m_Manager.EnumTypeItem(0)->m_hTreeItem->isExpanded());
+    EXPECT_TRUE(m_View.IsExpanded(m_Manager.EnumTypeItem(0)->m_hTreeItem));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kits/skinkit/SkinWndObject.h"
 #include "kits/skinkit/tests/SkinTestEnv.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -106,16 +107,19 @@ TEST(SkinTreeCtrl, DrawsItemImagesGlyphsAndRows) {
     tree.SetExpandBitmap(QImage(":/res/bitmap/293.bmp"), QImage(":/res/bitmap/294.bmp"), SKIN_KEY_COLOR);
     tree.SetItemColor(0xEDF3F8, 0xFCF6EF);
 
-    auto* type = new QTreeWidgetItem(&tree);
+    HTREEITEM type = tree.InsertItem(QString());
     tree.InsertItemEx(type, "工具软件", skintest::PackImage("Frame\\GameStation.bmp"), SKIN_KEY_COLOR);
-    auto* kind = new QTreeWidgetItem(type);
+    HTREEITEM kind = tree.InsertItem(QString(), type);
     tree.InsertItemEx2(kind, "结构设计", 0, SKIN_KEY_COLOR);
-    auto* web = new QTreeWidgetItem(kind);
+    HTREEITEM web = tree.InsertItem(QString(), kind);
     tree.InsertItemEx2(web, QStringLiteral("Web"), 2, SKIN_KEY_COLOR);
     EXPECT_FALSE(tree.InsertItemEx2(nullptr, "x", 0, SKIN_KEY_COLOR));
     tree.expandAll();
     tree.show();
-    EXPECT_EQ(type->text(0), QString::fromUtf16(u"工具软件"));
+    EXPECT_EQ(tree.GetItemText(type), QString::fromUtf16(u"工具软件"));
+    EXPECT_EQ(tree.GetParentItem(web), kind);
+    EXPECT_EQ(tree.GetChildItem(nullptr, 0), type);
+    EXPECT_EQ(tree.GetChildItem(type, 1), nullptr);
 
     const QImage shot = tree.viewport()->grab().toImage();
     // No key colour anywhere: every image was drawn with it left out.
@@ -128,10 +132,11 @@ TEST(SkinTreeCtrl, DrawsItemImagesGlyphsAndRows) {
     const QRect glyph = tree.GetItemGlyphRect(type);
     EXPECT_EQ(QColor(shot.pixel(glyph.topLeft())), QColor(QImage(":/res/bitmap/294.bmp").pixel(0, 0)));
     // Row lines in their colour under every row.
-    const QRect row = tree.visualItemRect(kind);
+    const QRect row = tree.GetItemRect(kind);
     EXPECT_EQ(QColor(shot.pixel(200, row.bottom())), QColor(242, 242, 242));
 
-    tree.setCurrentItem(kind);
+    tree.SelectItem(kind);
+    EXPECT_EQ(tree.GetSelectedItem(), kind);
     const QImage selected = tree.viewport()->grab().toImage();
     EXPECT_EQ(QColor(selected.pixel(200, row.center().y())), ColorFromRef(0xFCF6EF));
 
@@ -140,14 +145,66 @@ TEST(SkinTreeCtrl, DrawsItemImagesGlyphsAndRows) {
     tree.SetItemBackgroudBitmap(skintest::PackImage("Frame\\TreeItemBG.bmp"), back);
     tree.EnableItemImgBk(TRUE);
     const QImage withBack = tree.viewport()->grab().toImage();
-    const QRect typeRow = tree.visualItemRect(type);
+    const QRect typeRow = tree.GetItemRect(type);
     EXPECT_EQ(withBack.pixel(1, typeRow.center().y()), back.pixel(0, back.height() / 2));
+}
+
+// The items are nodes of the tree's own model: Qt's model checks hold while it grows and empties,
+// and the item calls reach the nodes.
+TEST(SkinTreeCtrl, ItemsAreNodesOfAModelQtAccepts) {
+    CSkinTreeCtrl tree;
+    tree.resize(240, 200);
+    QAbstractItemModelTester tester(tree.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    HTREEITEM type = tree.InsertItem(QStringLiteral("type"));
+    HTREEITEM kind = tree.InsertItem(QStringLiteral("kind"), type);
+    HTREEITEM second = tree.InsertItem(QStringLiteral("second"), type);
+    HTREEITEM service = tree.InsertItem(QStringLiteral("service"), kind);
+    EXPECT_EQ(tree.GetChildCount(nullptr), 1);
+    EXPECT_EQ(tree.GetChildCount(type), 2);
+    EXPECT_EQ(tree.GetChildItem(type, 1), second);
+    EXPECT_EQ(tree.GetParentItem(service), kind);
+    EXPECT_EQ(tree.GetParentItem(type), nullptr);
+    EXPECT_EQ(tree.ItemFromIndex(tree.IndexFromItem(service)), service);
+    EXPECT_EQ(tree.model()->data(tree.IndexFromItem(second)).toString(), QStringLiteral("second"));
+    int data = 0;
+    EXPECT_TRUE(tree.SetItemData(service, &data));
+    EXPECT_EQ(CSkinTreeCtrl::GetItemData(service), &data);
+    EXPECT_FALSE(tree.SetItemData(nullptr, &data));
+    EXPECT_EQ(CSkinTreeCtrl::GetItemData(nullptr), nullptr);
+
+    // An image index stays behind an own bitmap and shows again once the bitmap is taken off.
+    tree.SetImageList({QImage(18, 18, QImage::Format_RGB32)}, SKIN_KEY_COLOR);
+    tree.InsertItemEx2(kind, QStringLiteral("kind"), 0, SKIN_KEY_COLOR);
+    QImage red(18, 18, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    EXPECT_TRUE(tree.SetItemBitmap(kind, red, SKIN_KEY_COLOR));
+    EXPECT_EQ(tree.GetItemImage(kind), 0);
+    tree.show();
+    EXPECT_TRUE(tree.Expand(type, true));
+    EXPECT_TRUE(tree.Expand(kind, true));
+    EXPECT_TRUE(tree.IsExpanded(kind));
+    EXPECT_FALSE(tree.Expand(nullptr, true));
+    EXPECT_EQ(tree.HitTest(tree.GetItemRect(service).center()), service);
+    EXPECT_EQ(tree.HitTest(QPoint(10, 190)), nullptr);
+    EXPECT_EQ(QColor(tree.viewport()->grab().toImage().pixel(tree.GetItemImageRect(kind).center())), QColor(Qt::red));
+
+    // Emptied: no items, no hover, and the next items start afresh.
+    SendMouse(tree.viewport(), QEvent::MouseMove, tree.GetItemRect(service).center(), Qt::NoButton);
+    EXPECT_EQ(tree.GetHoverItem(), service);
+    tree.DeleteAllItems();
+    EXPECT_EQ(tree.GetHoverItem(), nullptr);
+    EXPECT_EQ(tree.GetChildCount(nullptr), 0);
+    EXPECT_EQ(tree.GetSelectedItem(), nullptr);
+    HTREEITEM again = tree.InsertItem(QStringLiteral("again"));
+    EXPECT_EQ(tree.GetChildItem(nullptr, 0), again);
+    EXPECT_TRUE(tree.SelectItem(again));
+    EXPECT_EQ(tree.GetSelectedItem(), again);
 }
 
 TEST(SkinScrollBar, SkinsAScrollingControl) {
     CSkinTreeCtrl tree;
     tree.resize(200, 120);
-    for (int i = 0; i < 60; ++i) new QTreeWidgetItem(&tree, QStringList(QString::number(i)));
+    for (int i = 0; i < 60; ++i) tree.InsertItem(QString::number(i));
     CSkinScrollBar scroll;
     EXPECT_FALSE(scroll.InitScrollBar(nullptr));
     QWidget plain;

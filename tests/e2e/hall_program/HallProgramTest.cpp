@@ -206,17 +206,23 @@ protected:
         WaitFor([&] { return done; }, 10000);
         return value;
     }
-    QTreeWidgetItem* TreeItem(const char8_t* text) {
-        const QList<QTreeWidgetItem*> found = Tree().findItems(Text(text), Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
+    // The first item with the text, depth first.
+    HTREEITEM FindItem(HTREEITEM parent, const QString& text) {
+        for (int i = 0; i < Tree().GetChildCount(parent); ++i) {
+            HTREEITEM child = Tree().GetChildItem(parent, i);
+            if (Tree().GetItemText(child) == text) return child;
+            if (HTREEITEM found = FindItem(child, text)) return found;
+        }
+        return nullptr;
     }
-    void DoubleClick(QTreeWidgetItem* item) {
-        Tree().scrollToItem(item);
-        QTest::mouseDClick(Tree().viewport(), Qt::LeftButton, {}, Tree().visualItemRect(item).center());
+    HTREEITEM TreeItem(const char8_t* text) { return FindItem(nullptr, Text(text)); }
+    void DoubleClick(HTREEITEM item) {
+        Tree().EnsureVisible(item);
+        QTest::mouseDClick(Tree().viewport(), Qt::LeftButton, {}, Tree().GetItemRect(item).center());
     }
     // The room of a web service, opened by a double click in the tree.
     CRoomViewItem* OpenRoom(const char8_t* name) {
-        QTreeWidgetItem* item = TreeItem(name);
+        HTREEITEM item = TreeItem(name);
         if (item == nullptr) return nullptr;
         DoubleClick(item);
         CRoomViewItem* room = nullptr;
@@ -246,9 +252,9 @@ TEST_F(HallProgramTest, LoginShowsThePortalLoggedInAndSelectsTheTreesRoot) {
     EXPECT_EQ(Bar().m_pActiveViewItem, Binding().GetHomePage());
 
     // The tree holds the platform's services with its root item selected.
-    ASSERT_GT(Tree().topLevelItemCount(), 0);
-    EXPECT_EQ(Tree().currentItem(), Tree().topLevelItem(0));
-    EXPECT_EQ(Tree().topLevelItem(0)->text(0), Text(u8"结构设计"));
+    ASSERT_GT(Tree().GetChildCount(nullptr), 0);
+    EXPECT_EQ(Tree().GetSelectedItem(), Tree().GetChildItem(nullptr, 0));
+    EXPECT_EQ(Tree().GetItemText(Tree().GetChildItem(nullptr, 0)), Text(u8"结构设计"));
     EXPECT_NE(TreeItem(u8"记事本"), nullptr);
     // The frame is the active window, with the keyboard.
     EXPECT_EQ(QApplication::activeWindow(), &Frame());
@@ -260,18 +266,18 @@ TEST_F(HallProgramTest, HeaderTabsAndServiceHelpShowRealPages) {
     // Header tab 6 (help), then a click on a service shows its help page in the home page.
     QTest::mouseClick(&Frame(), Qt::LeftButton, {}, QPoint(290 + 101 * 5 + 30, 50));
     ASSERT_TRUE(WaitFor([&] { return HomeBrowser().title().startsWith(Text(u8"帮助中心")); })) << HomeBrowser().title().toStdString();
-    QTreeWidgetItem* beam = TreeItem(u8"梁计算");
+    HTREEITEM beam = TreeItem(u8"梁计算");
     ASSERT_NE(beam, nullptr);
-    Tree().scrollToItem(beam);
-    QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Tree().visualItemRect(beam).center());
+    Tree().EnsureVisible(beam);
+    QTest::mouseClick(Tree().viewport(), Qt::LeftButton, {}, Tree().GetItemRect(beam).center());
     ASSERT_TRUE(WaitFor([&] { return HomeBrowser().title().startsWith(Text(u8"梁计算 帮助")); })) << HomeBrowser().title().toStdString();
 }
 
 TEST_F(HallProgramTest, ToolKindsStartTheDesktopsEditorAndCalculator) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
     for (const char* started : {"gnome-text-editor.started", "gnome-calculator.started"}) fs::remove(ProgramEnvironment::s_tools / started);
-    QTreeWidgetItem* editor = TreeItem(u8"记事本");
-    QTreeWidgetItem* calculator = TreeItem(u8"计算器");
+    HTREEITEM editor = TreeItem(u8"记事本");
+    HTREEITEM calculator = TreeItem(u8"计算器");
     ASSERT_TRUE(editor != nullptr && calculator != nullptr);
     DoubleClick(editor);
     DoubleClick(calculator);
@@ -397,14 +403,14 @@ TEST_F(HallProgramTest, AForcedLogoutLeavesNoRoomAndAnEmptyTree) {
     }));
     for (int i = 0; i < MAX_ROOM_VIEW; ++i) EXPECT_EQ(Bar().GetRoomViewItem(i), nullptr) << i;
     EXPECT_EQ(Bar().m_pNewRoomViewItem, nullptr);
-    EXPECT_EQ(Tree().topLevelItemCount(), 0);
+    EXPECT_EQ(Tree().GetChildCount(nullptr), 0);
     EXPECT_EQ(g_GlobalUnits.m_ServerListManager.EnumTypeItem(0), nullptr);
     EXPECT_FALSE(ProgramEnvironment::s_messages.empty());
 
     // The next login builds the tree afresh and logs the portal in again.
     const std::size_t webLogins = ProgramEnvironment::s_sim.Web().Logins().size();
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    EXPECT_EQ(Tree().topLevelItemCount(), 2);
+    EXPECT_EQ(Tree().GetChildCount(nullptr), 2);
     EXPECT_GT(ProgramEnvironment::s_sim.Web().Logins().size(), webLogins);
 }
 
