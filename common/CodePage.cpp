@@ -31,7 +31,7 @@ struct Converter {
 };
 
 Converter* ConverterFor(const char* to, const char* from) {
-    static Converter converters[] = {{kAnsi, kWide}, {kWide, kAnsi}, {kUtf8, kWide}, {kWide, kUtf8}};
+    static Converter converters[] = {{kAnsi, kWide, {}}, {kWide, kAnsi, {}}, {kUtf8, kWide, {}}, {kWide, kUtf8, {}}};
     for (Converter& c : converters) {
         if (c.to == to && c.from == from) return &c;
     }

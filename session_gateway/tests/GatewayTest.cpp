@@ -291,7 +291,7 @@ TEST_F(GatewayTest, ProcessDataChecksTheRecordBeforeAnything) {
     StartOnSim();
     auto request = Compute(REQUEST_APPLY, 1, 0, 0);
     auto response = std::make_unique<ComputeResponse>();
-    std::memset(response.get(), 0x5A, sizeof *response);
+    std::memset(static_cast<void*>(response.get()), 0x5A, sizeof *response);
     int size = 77;
     EXPECT_EQ(engine_->ProcessData(nullptr, sizeof *request, response.get(), &size), 0);
     EXPECT_EQ(size, 77);

@@ -300,7 +300,9 @@ TEST_F(WireTest, RunOutputBase64IsDecodedWhateverItsLayout) {
     for (const Case& c : cases) {
         std::string bytes;
         EXPECT_EQ(decoded(c.text, &bytes), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(bytes, c.bytes) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(bytes, c.bytes) << c.text;
+        }
     }
     // A whole record's worth with line breaks, spread over more than one read of the socket.
     std::string expected(61440, '\0'), text;
@@ -378,7 +380,9 @@ TEST(PlatformCodeTest, OnlyALeadingNonZeroNumberIsACode) {
         std::string text = c.text;
         int code = 0;
         EXPECT_EQ(ReadPlatformCode(&text, &code), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(code, c.code) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(code, c.code) << c.text;
+        }
     }
     int code = 0;
     EXPECT_FALSE(ReadPlatformCode(nullptr, &code));

@@ -124,7 +124,9 @@ TEST_F(PlazaViewLayoutTest, LayoutsByViewMode) {
         EXPECT_EQ(View().GetServerItemView()->geometry(), c.tree) << what;
         EXPECT_EQ(m_Bar->geometry(), c.bar) << what;
         EXPECT_EQ(web->geometry(), c.web) << what;
-        if (web != m_Home) EXPECT_EQ(m_Home->geometry(), untouched) << what;
+        if (web != m_Home) {
+            EXPECT_EQ(m_Home->geometry(), untouched) << what;
+        }
     }
 }
 

@@ -224,7 +224,9 @@ void ClientUpdateE2E::RunUntrusted() {
     const std::string log = ReadFileBytes(m_Log);
     const std::string reason = kCase == "unsigned" ? "没有签名" : "signature does not verify";
     EXPECT_NE(log.find(reason), std::string::npos) << log;
-    if (kCase == "wrong") EXPECT_NE(log.find(m_KeyFile), std::string::npos);
+    if (kCase == "wrong") {
+        EXPECT_NE(log.find(m_KeyFile), std::string::npos);
+    }
 }
 
 void ClientUpdateE2E::RunFailing() {

@@ -63,7 +63,9 @@ TEST(SkinPack, TwoRunsDrawTheSameBytes) {
     ASSERT_TRUE(qrc.open(QIODevice::ReadOnly));
     const QString list = QString::fromUtf8(qrc.readAll());
     for (const QString& name : files)
-        if (name.startsWith(QStringLiteral("Frame/"))) EXPECT_TRUE(list.contains(u'>' + name + u'<')) << name.toStdString();
+        if (name.startsWith(QStringLiteral("Frame/"))) {
+            EXPECT_TRUE(list.contains(u'>' + name + u'<')) << name.toStdString();
+        }
 }
 
 TEST(SkinPack, WithoutAFolderTheToolFails) {
