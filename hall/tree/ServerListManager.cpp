@@ -154,7 +154,7 @@ bool CServerListManager::AddServerRecords(const tagListServerInfo* pListServerIn
             }
         }
         // The kind's services all carry its id, so the pair says what its FindServerItem would.
-        if (!m_KindServerPairs.insert((DWORD(record.wKindID) << 16) | record.wServerID).second) continue;
+        if (!m_KindServerPairs.Insert((DWORD(record.wKindID) << 16) | record.wServerID)) continue;
 
         BYTE installed = 0;
         if (record.szLocalPath[0] != '\0')
@@ -166,7 +166,8 @@ bool CServerListManager::AddServerRecords(const tagListServerInfo* pListServerIn
         server->m_bInstalled = installed;
         server->m_ListServerInfo = record;
         m_ListServerArray.Add(server);
-        m_FirstServerById.emplace(record.wServerID, server);
+        if (m_FirstServerById.empty()) m_FirstServerById.resize(size_t(0xFFFF) + 1, nullptr);
+        if (m_FirstServerById[record.wServerID] == nullptr) m_FirstServerById[record.wServerID] = server;
         AddToSink(server);
 
         if (recent != nullptr) {
@@ -205,8 +206,7 @@ CListKind* CServerListManager::EnumRecentKindItem(int index) {
 }
 
 CListServer* CServerListManager::SearchServerItem(WORD wServerID) {
-    const auto found = m_FirstServerById.find(wServerID);
-    return found == m_FirstServerById.end() ? nullptr : found->second;
+    return m_FirstServerById.empty() ? nullptr : m_FirstServerById[wServerID];
 }
 
 bool CServerListManager::ExpandItem(CListItem* pListItem) {
@@ -223,8 +223,8 @@ void CServerListManager::ClearServerList() {
     m_ListKindArray.RemoveAll();
     m_ListTypeArray.RemoveAll();
     m_FirstKindById.clear();
-    m_FirstServerById.clear();
-    m_KindServerPairs.clear();
+    std::vector<CListServer*>().swap(m_FirstServerById);
+    m_KindServerPairs.Clear();
     // The root lists the deleted types as its children: a fresh root takes its place.
     const bool hadRoot = m_ListInsideArray.GetCount() > 0;
     tagListInsideInfo root{};

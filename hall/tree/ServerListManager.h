@@ -6,13 +6,14 @@
 
 #include "hall/tree/ArrayTemplate.h"
 #include "hall/tree/IServerListSink.h"
+#include "hall/tree/IdPairSet.h"
 #include "hall/tree/ListInside.h"
 #include "hall/tree/ListKind.h"
 #include "hall/tree/ListServer.h"
 #include "hall/tree/ListType.h"
 
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 class CServerListManager {
 public:
@@ -60,8 +61,8 @@ private:
     // kind of each id, the first service node of each id, and the (kind id, service id) pairs
     // already under a real kind. Emptied with the nodes by ClearServerList.
     std::unordered_map<WORD, CListKind*> m_FirstKindById;
-    std::unordered_map<WORD, CListServer*> m_FirstServerById;
-    std::unordered_set<DWORD> m_KindServerPairs;
+    std::vector<CListServer*> m_FirstServerById;  // by id: 65,536 entries once a service came
+    CIdPairSet m_KindServerPairs;
 
 public:
     IServerListSink* m_pIServerListSink = nullptr;

@@ -53,17 +53,14 @@ CSkinTreeCtrl::~CSkinTreeCtrl() = default;
 
 HTREEITEM CSkinTreeCtrl::InsertItem(const QString& text, HTREEITEM hParent) { return m_pModel->Append(hParent, text); }
 
-int CSkinTreeCtrl::GetChildCount(HTREEITEM hParent) const { return int(m_pModel->Children(hParent).size()); }
+int CSkinTreeCtrl::GetChildCount(HTREEITEM hParent) const { return m_pModel->ChildCount(hParent); }
 
-HTREEITEM CSkinTreeCtrl::GetChildItem(HTREEITEM hParent, int nIndex) const {
-    const auto& children = m_pModel->Children(hParent);
-    return nIndex >= 0 && nIndex < int(children.size()) ? children[size_t(nIndex)].get() : nullptr;
-}
+HTREEITEM CSkinTreeCtrl::GetChildItem(HTREEITEM hParent, int nIndex) const { return m_pModel->Child(hParent, nIndex); }
 
 // The rows are drawn from the items themselves, so a change repaints rather than tells the model.
 bool CSkinTreeCtrl::SetItemText(HTREEITEM hItem, const QString& text) {
     if (hItem == nullptr) return false;
-    hItem->m_strText = text;
+    hItem->SetText(text);
     viewport()->update();
     return true;
 }
@@ -119,7 +116,7 @@ bool CSkinTreeCtrl::InsertItemEx(HTREEITEM hItem, const char* lpszText, const QI
 
 bool CSkinTreeCtrl::InsertItemEx(HTREEITEM hItem, const QString& text, const QImage& bitmap, COLORREF key) {
     if (hItem == nullptr) return false;
-    hItem->m_strText = text;
+    hItem->SetText(text);
     return SetItemBitmap(hItem, bitmap, key);
 }
 
@@ -129,7 +126,7 @@ bool CSkinTreeCtrl::InsertItemEx2(HTREEITEM hItem, const char* lpszText, int nIm
 
 bool CSkinTreeCtrl::InsertItemEx2(HTREEITEM hItem, const QString& text, int nImage, COLORREF) {
     if (hItem == nullptr) return false;
-    hItem->m_strText = text;
+    hItem->SetText(text);
     hItem->m_nBitmap = -1;
     hItem->m_nImage = nImage;
     viewport()->update();
@@ -244,7 +241,7 @@ void CSkinTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& optio
         painter->fillRect(row, ColorFromRef(m_crHover));
     painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), ColorFromRef(m_crRowLine));
 
-    if (!item->m_Children.empty()) {
+    if (item->GetChildCount() > 0) {
         const QImage& glyph = expanded ? m_Collapse : m_Expand;
         const QRect at = GetItemGlyphRect(item);
         if (!glyph.isNull()) {
@@ -274,7 +271,7 @@ void CSkinTreeCtrl::drawRow(QPainter* painter, const QStyleOptionViewItem& optio
     painter->setPen(ColorFromRef(selected ? m_crSelectedText : m_crItemText));
     const QRect textArea(textLeft, row.top(), row.right() - textLeft - 4, row.height());
     painter->drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      painter->fontMetrics().elidedText(item->m_strText, Qt::ElideRight, std::max(0, textArea.width())));
+                      painter->fontMetrics().elidedText(item->GetText(), Qt::ElideRight, std::max(0, textArea.width())));
     painter->restore();
 }
 

@@ -31,7 +31,7 @@ public:
     int GetChildCount(HTREEITEM hParent) const;
     HTREEITEM GetChildItem(HTREEITEM hParent, int nIndex) const;
     static HTREEITEM GetParentItem(HTREEITEM hItem) { return hItem != nullptr ? hItem->m_pParent : nullptr; }
-    QString GetItemText(HTREEITEM hItem) const { return hItem != nullptr ? hItem->m_strText : QString(); }
+    QString GetItemText(HTREEITEM hItem) const { return hItem != nullptr ? hItem->GetText() : QString(); }
     bool SetItemText(HTREEITEM hItem, const QString& text);
     bool SetItemData(HTREEITEM hItem, void* pData);
     static void* GetItemData(HTREEITEM hItem) { return hItem != nullptr ? hItem->m_pData : nullptr; }

@@ -5,23 +5,32 @@ CSkinTreeModel::CSkinTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
 CSkinTreeModel::~CSkinTreeModel() = default;
 
 HTREEITEM CSkinTreeModel::Append(HTREEITEM hParent, const QString& text) {
-    auto& children = hParent != nullptr ? hParent->m_Children : m_TopItems;
-    const int row = int(children.size());
+    const int row = ChildCount(hParent);
     beginInsertRows(IndexOf(hParent), row, row);
-    auto item = std::make_unique<CSkinTreeItem>();
-    item->m_pParent = hParent;
-    item->m_strText = text;
-    item->m_nRow = row;
-    HTREEITEM added = item.get();
-    children.push_back(std::move(item));
+    CSkinTreeItem& item = m_Items.emplace_back();
+    item.m_pParent = hParent;
+    item.SetText(text);
+    item.m_nRow = row;
+    if (hParent == nullptr) {
+        m_TopItems.push_back(&item);
+    } else {
+        if (!hParent->m_pChildren) hParent->m_pChildren = std::make_unique<std::vector<CSkinTreeItem*>>();
+        hParent->m_pChildren->push_back(&item);
+    }
     endInsertRows();
-    return added;
+    return &item;
 }
 
 void CSkinTreeModel::Clear() {
     beginResetModel();
     m_TopItems.clear();
+    m_Items.clear();
     endResetModel();
+}
+
+HTREEITEM CSkinTreeModel::Child(HTREEITEM hParent, int row) const {
+    if (row < 0 || row >= ChildCount(hParent)) return nullptr;
+    return hParent != nullptr ? (*hParent->m_pChildren)[size_t(row)] : m_TopItems[size_t(row)];
 }
 
 QModelIndex CSkinTreeModel::IndexOf(HTREEITEM hItem) const {
@@ -29,9 +38,8 @@ QModelIndex CSkinTreeModel::IndexOf(HTREEITEM hItem) const {
 }
 
 QModelIndex CSkinTreeModel::index(int row, int column, const QModelIndex& parent) const {
-    const auto& children = Children(parent.isValid() ? ItemOf(parent) : nullptr);
-    if (column != 0 || row < 0 || row >= int(children.size())) return QModelIndex();
-    return createIndex(row, 0, children[size_t(row)].get());
+    HTREEITEM child = column == 0 ? Child(parent.isValid() ? ItemOf(parent) : nullptr, row) : nullptr;
+    return child != nullptr ? createIndex(row, 0, child) : QModelIndex();
 }
 
 QModelIndex CSkinTreeModel::parent(const QModelIndex& child) const {
@@ -40,7 +48,7 @@ QModelIndex CSkinTreeModel::parent(const QModelIndex& child) const {
 
 int CSkinTreeModel::rowCount(const QModelIndex& parent) const {
     if (parent.column() > 0) return 0;
-    return int(Children(parent.isValid() ? ItemOf(parent) : nullptr).size());
+    return ChildCount(parent.isValid() ? ItemOf(parent) : nullptr);
 }
 
 int CSkinTreeModel::columnCount(const QModelIndex&) const { return 1; }
@@ -49,7 +57,7 @@ bool CSkinTreeModel::hasChildren(const QModelIndex& parent) const { return rowCo
 
 QVariant CSkinTreeModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || role != Qt::DisplayRole) return QVariant();
-    return ItemOf(index)->m_strText;
+    return ItemOf(index)->GetText();
 }
 
 Qt::ItemFlags CSkinTreeModel::flags(const QModelIndex& index) const {

@@ -1,10 +1,13 @@
 #pragma once
-// The skinned tree's items as a Qt model: it owns every CSkinTreeItem and shows their texts. The
-// tree draws the rows itself, so the model reports only the structure and the text.
+// The skinned tree's items as a Qt model: it keeps every CSkinTreeItem (in blocks, with no
+// allocation of its own per item) and shows their texts. The tree draws the rows itself, so the
+// model reports only the structure and the text.
 
 #include "kits/skinkit/SkinTreeItem.h"
 
 #include <QAbstractItemModel>
+
+#include <deque>
 
 class CSkinTreeModel final : public QAbstractItemModel {
     Q_OBJECT
@@ -16,9 +19,8 @@ public:
     HTREEITEM Append(HTREEITEM hParent, const QString& text);
     void Clear();
 
-    const std::vector<std::unique_ptr<CSkinTreeItem>>& Children(HTREEITEM hParent) const {
-        return hParent != nullptr ? hParent->m_Children : m_TopItems;
-    }
+    int ChildCount(HTREEITEM hParent) const { return hParent != nullptr ? hParent->GetChildCount() : int(m_TopItems.size()); }
+    HTREEITEM Child(HTREEITEM hParent, int row) const;
     QModelIndex IndexOf(HTREEITEM hItem) const;
     static HTREEITEM ItemOf(const QModelIndex& index) { return static_cast<HTREEITEM>(index.internalPointer()); }
 
@@ -31,5 +33,6 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    std::vector<std::unique_ptr<CSkinTreeItem>> m_TopItems;
+    std::deque<CSkinTreeItem> m_Items;  // stable addresses
+    std::vector<CSkinTreeItem*> m_TopItems;
 };
