@@ -62,16 +62,21 @@ std::string BinFolder() {
     return folder;
 }
 
-bool MakeSandbox() {
-    char folder[] = "/tmp/velk-list-bench-XXXXXX";
-    if (!mkdtemp(folder)) return false;
-    g_sandbox = folder;
-    for (const char* sub : {"/home", "/run", "/machine"}) mkdir((g_sandbox + sub).c_str(), 0700);
+// Points the user's folders and the machine hive into the sandbox folder.
+void EnterSandbox() {
     setenv("HOME", (g_sandbox + "/home").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (g_sandbox + "/run").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (g_sandbox + "/home/.config").c_str(), 1);
     setenv("VELK_HKLM_PATH", (g_sandbox + "/machine/HKLM.reg").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+bool MakeSandbox() {
+    char folder[] = "/tmp/velk-list-bench-XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    g_sandbox = folder;
+    for (const char* sub : {"/home", "/run", "/machine"}) mkdir((g_sandbox + sub).c_str(), 0700);
+    EnterSandbox();
     return true;
 }
 
@@ -370,6 +375,7 @@ BENCHMARK(View)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--memory") == 0) {  // --memory N SANDBOX
         g_sandbox = argv[3];
+        EnterSandbox();  // also when started by hand: never the user's own home
         return MeasureMemory(std::atoi(argv[2]));
     }
     benchmark::Initialize(&argc, argv);
