@@ -44,24 +44,6 @@ unsigned long long NowMs()
     return static_cast<unsigned long long>(ts.tv_sec) * 1000ull + static_cast<unsigned long long>(ts.tv_nsec) / 1000000ull;
 }
 
-// The program's file when PATH finds it (the rule execvp follows), else empty.
-std::string FindInPath(const std::string& program)
-{
-    std::string path = GetEnvironmentVariable("PATH");
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t sep = path.find(':', start);
-        if (sep == std::string::npos)
-            sep = path.size();
-        std::string folder = path.substr(start, sep - start);
-        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        start = sep + 1;
-    }
-    return {};
-}
-
 }  // namespace
 
 std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, const std::string& workDir, DWORD* error)
@@ -191,10 +173,31 @@ bool OpenWithDesktop(const std::string& urlOrPath)
 {
     if (urlOrPath.empty())
         return false;
-    std::string opener = FindInPath("xdg-open");
+    std::string opener = FindProgramInPath("xdg-open");
     if (opener.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return false;
     }
     return Process::Start({opener, urlOrPath}) != nullptr;
+}
+
+std::string FindProgramInPath(const std::string& program)
+{
+    const std::string path = GetEnvironmentVariable("PATH");
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t sep = path.find(':', start);
+        if (sep == std::string::npos)
+            sep = path.size();
+        const std::string folder = path.substr(start, sep - start);
+        start = sep + 1;
+        // An empty or relative entry would search the working folder.
+        if (folder.empty() || folder[0] != '/')
+            continue;
+        const std::string candidate = folder + "/" + program;
+        struct stat st{};
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
 }

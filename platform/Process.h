@@ -38,3 +38,7 @@ private:
 // Opens a URL or file with the desktop's handler (xdg-open). False when no opener exists or it
 // could not be started.
 bool OpenWithDesktop(const std::string& urlOrPath);
+
+// The full path of the program in the first absolute folder of PATH that holds it as an
+// executable file, else empty. Empty and relative entries are skipped.
+std::string FindProgramInPath(const std::string& program);
