@@ -2,7 +2,9 @@
 // for the extern type in SessionServiceWire.gsoap.h, at global scope as it declares them).
 
 #include "SessionSoapH.h"
+#include "session_gateway/Base64Groups.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -27,18 +29,6 @@ const DecodeTable kDecode;
 
 size_t EncodedLength(size_t n) { return (n + 2) / 3 * 4; }
 
-// Two digits for every 12 bits, so each three bytes take two lookups.
-struct PairTable {
-    char pair[4096][2];
-    PairTable() {
-        for (int i = 0; i < 4096; ++i) {
-            pair[i][0] = kAlphabet[i >> 6];
-            pair[i][1] = kAlphabet[i & 63];
-        }
-    }
-};
-const PairTable kPairs;
-
 // Writes the base64 text of the bytes through the context, a buffer at a time.
 int PutBase64(struct soap* soap, const unsigned char* bytes, size_t n) {
     if (!bytes || n == 0) return SOAP_OK;
@@ -48,18 +38,14 @@ int PutBase64(struct soap* soap, const unsigned char* bytes, size_t n) {
         return SOAP_OK;
     }
     char out[8192];
-    size_t used = 0;
     size_t i = 0;
-    for (; i + 3 <= n; i += 3) {
-        const unsigned v = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-        std::memcpy(out + used, kPairs.pair[v >> 12], 2);
-        std::memcpy(out + used + 2, kPairs.pair[v & 4095], 2);
-        used += 4;
-        if (used == sizeof out) {
-            if (soap_send_raw(soap, out, used)) return soap->error;
-            used = 0;
-        }
+    // Whole groups a buffer at a time; the last one or two bytes below.
+    while (n - i >= 3) {
+        const size_t taken = EncodeBase64Groups(bytes + i, std::min(n - i, sizeof out / 4 * 3), out);
+        i += taken;
+        if (soap_send_raw(soap, out, taken / 3 * 4)) return soap->error;
     }
+    size_t used = 0;
     if (i < n) {
         const unsigned v = (bytes[i] << 16) | (i + 1 < n ? bytes[i + 1] << 8 : 0);
         out[used] = kAlphabet[v >> 18];
@@ -99,17 +85,9 @@ public:
             for (;;) {
                 // Whole groups of four digits: the common case.
                 if (m_digits == 0 && !m_padded) {
-                    while (i + 4 <= available) {
-                        const unsigned c0 = kDecode.value[text[i]], c1 = kDecode.value[text[i + 1]],
-                                       c2 = kDecode.value[text[i + 2]], c3 = kDecode.value[text[i + 3]];
-                        if ((c0 | c1 | c2 | c3) >= 64) break;
-                        const unsigned v = (c0 << 18) | (c1 << 12) | (c2 << 6) | c3;
-                        m_out[m_size] = static_cast<unsigned char>(v >> 16);
-                        m_out[m_size + 1] = static_cast<unsigned char>(v >> 8);
-                        m_out[m_size + 2] = static_cast<unsigned char>(v);
-                        m_size += 3;
-                        i += 4;
-                    }
+                    const size_t taken = DecodeBase64Groups(text + i, available - i, m_out + m_size);
+                    i += taken;
+                    m_size += taken / 4 * 3;
                 }
                 if (i == available) break;
                 const Step step = Take(kDecode.value[text[i]]);

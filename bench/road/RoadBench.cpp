@@ -17,6 +17,12 @@
 //                        one hall at the same time: throughput and the longest single wait
 // At the end the goals are printed as ratios of this run's medians.
 //
+// --one-cpu keeps this program and every process it starts on the processor it starts on. Each
+// call hands over between threads four times on the road and twice on the direct path; across
+// processors each hand-over waits for a sleeping processor to wake, which on a virtual machine
+// can take longer than the work itself and swings from run to run. On one processor the figures
+// show the programs' own cost.
+//
 // It runs in a sandbox of its own (HOME, XDG_RUNTIME_DIR, machine hive under a temporary
 // folder) and finds the programs and modules beside itself unless VELK_BIN_DIR says otherwise.
 
@@ -36,6 +42,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/evp.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -548,8 +555,31 @@ BENCHMARK(Pipe_Exchange)->Arg(0)->Arg(400)->Unit(benchmark::kMicrosecond)->UseRe
 BENCHMARK(Floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ManyApps)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// Pins this process (and so the processes it starts) to the processor it runs on now.
+bool StayOnOneCpu() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) return false;
+    std::printf("road_bench: every process on processor %d\n", cpu);
+    return true;
+}
+
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--one-cpu") == 0) {
+            if (!StayOnOneCpu()) {
+                std::fprintf(stderr, "road_bench: cannot keep to one processor\n");
+                return 1;
+            }
+        } else {
+            std::fprintf(stderr, "road_bench: unknown argument %s\n", argv[i]);
+            return 1;
+        }
+    }
     if (!MakeSandbox()) {
         std::fprintf(stderr, "road_bench: no sandbox folder\n");
         return 1;
