@@ -137,7 +137,11 @@ public:
     ~StandIn() {
         if (m_process) {
             m_process->Terminate();
-            m_process->Wait(10000);
+            // Never left behind: a stand-in slow to stop (a long seed, a loaded machine) is killed.
+            if (!m_process->Wait(10000)) {
+                m_process->Terminate(true);
+                m_process->Wait(10000);
+            }
         }
     }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + kServicePath; }

@@ -5,6 +5,8 @@
 #include <httplib.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -95,6 +97,92 @@ void AppendRecord(pugi::xml_node parent, const char* tag, const pugi::xml_node& 
   }
 }
 
+// Long lists are written as text straight from the seed: one pass over each record's
+// attributes, not a document of a hundred thousand records built and then saved. The text is
+// what saving such a document writes (pcdata escaped the same way).
+class RecordListWriter {
+ public:
+  RecordListWriter(std::string& out, const char* tag, const std::vector<const char*>& fields)
+      : m_out(out), m_tag(tag), m_fields(fields), m_count(std::min(fields.size(), kMaxFields)) {}
+
+  void Append(const pugi::xml_node& record) {
+    const char* values[kMaxFields] = {};
+    for (pugi::xml_attribute a : record.attributes()) {
+      const char* name = a.name();
+      for (size_t f = 0; f < m_count; ++f) {
+        if (name[0] == m_fields[f][0] && std::strcmp(name, m_fields[f]) == 0) {
+          if (!values[f]) values[f] = a.value();  // the first of a repeated name, as attribute() finds
+          break;
+        }
+      }
+    }
+    m_out += '<';
+    m_out += m_tag;
+    m_out += '>';
+    for (size_t f = 0; f < m_count; ++f) {
+      if (!values[f]) continue;
+      m_out += '<';
+      m_out += m_fields[f];
+      m_out += '>';
+      AppendEscaped(values[f]);
+      m_out += "</";
+      m_out += m_fields[f];
+      m_out += '>';
+    }
+    m_out += "</";
+    m_out += m_tag;
+    m_out += '>';
+  }
+
+  static constexpr size_t kMaxFields = 16;
+
+ private:
+  void AppendEscaped(const char* value) {
+    for (const char* run = value;;) {
+      const char* p = run;
+      while (*p && *p != '&' && *p != '<' && *p != '>' &&
+             !(static_cast<unsigned char>(*p) < 32 && *p != '\t' && *p != '\n' && *p != '\r'))
+        ++p;
+      m_out.append(run, static_cast<size_t>(p - run));
+      if (!*p) return;
+      if (*p == '&') m_out += "&amp;";
+      else if (*p == '<') m_out += "&lt;";
+      else if (*p == '>') m_out += "&gt;";
+      else {
+        char code[8];  // two digits, as saving writes them
+        std::snprintf(code, sizeof code, "&#%02u;", static_cast<unsigned>(static_cast<unsigned char>(*p)));
+        m_out += code;
+      }
+      run = p + 1;
+    }
+  }
+
+  std::string& m_out;
+  const char* m_tag;
+  const std::vector<const char*>& m_fields;
+  size_t m_count;
+};
+
+// Where a written list goes into an answer's text: no other text of an answer looks like it.
+const char kListMark[] = "@list@";
+
+// A list answer: its result element, and the seed's records of one name written into it.
+struct ListAnswer {
+  const char* recordName = nullptr;  // in the seed
+  const char* tag = nullptr;         // on the wire
+  const std::vector<const char*>* fields = nullptr;
+};
+
+// The result element; the list's place is marked unless it is empty (then the element stays
+// empty, as saving writes it).
+void StartList(Answer& answer, const pugi::xml_node& service, const char* resultTag, ListAnswer list,
+               ListAnswer* pending) {
+  pugi::xml_node result = answer.response.append_child(resultTag);
+  if (!service.child(list.recordName)) return;
+  result.text() = kListMark;
+  *pending = list;
+}
+
 pugi::xml_node FindProfile(const pugi::xml_node& service, const std::string& account) {
   for (pugi::xml_node p : service.children("profile")) {
     if (account == p.attribute("Account").value()) return p;
@@ -130,6 +218,7 @@ bool BuildAnswer(SimState& state, const SoapRequest& request, bool withHeader, s
   const std::string& op = request.operationName;
   const pugi::xml_node& in = request.operation;
   Answer answer(op, withHeader);
+  ListAnswer list;
 
   if (op == "QueryUerInfo") {
     pugi::xml_node profile = FindProfile(service, ChildText(in, "userAccount"));
@@ -163,10 +252,7 @@ bool BuildAnswer(SimState& state, const SoapRequest& request, bool withHeader, s
     }
     answer.response.append_child("UpdateUserInfoResult").text() = profile ? "true" : "false";
   } else if (op == "QueryServiceInfoArray") {
-    pugi::xml_node result = answer.response.append_child("QueryServiceInfoArrayResult");
-    for (pugi::xml_node s : service.children("service")) {
-      AppendRecord(result, "serviceInfo", s, kServiceInfoFields);
-    }
+    StartList(answer, service, "QueryServiceInfoArrayResult", {"service", "serviceInfo", &kServiceInfoFields}, &list);
   } else if (op == "GetNewestUpdateTime") {
     pugi::xml_attribute t = service.attribute("newestUpdateTime");
     if (t) answer.response.append_child("GetNewestUpdateTimeResult").text() = t.value();
@@ -174,10 +260,7 @@ bool BuildAnswer(SimState& state, const SoapRequest& request, bool withHeader, s
     pugi::xml_node v = service.child("clientVersion");
     if (v) AppendRecord(answer.response, "GetClientVersionInfoResult", v, kClientVersionFields);
   } else if (op == "GetAllAppVersionInfo") {
-    pugi::xml_node result = answer.response.append_child("GetAllAppVersionInfoResult");
-    for (pugi::xml_node v : service.children("appVersion")) {
-      AppendRecord(result, "AppVersion", v, kAppVersionFields);
-    }
+    StartList(answer, service, "GetAllAppVersionInfoResult", {"appVersion", "AppVersion", &kAppVersionFields}, &list);
   } else if (op == "GetAppVersionInfo") {
     std::string id = ChildText(in, "nGlobalID");
     for (pugi::xml_node v : service.children("appVersion")) {
@@ -191,6 +274,18 @@ bool BuildAnswer(SimState& state, const SoapRequest& request, bool withHeader, s
     return false;
   }
   *body = answer.Text();
+  if (list.recordName) {
+    const size_t at = body->find(kListMark);
+    if (at == std::string::npos) {
+      SendFault(res, "soap:Receiver", "the list lost its place in the answer");
+      return false;
+    }
+    const std::string tail = body->substr(at + sizeof kListMark - 1);
+    body->resize(at);
+    RecordListWriter writer(*body, list.tag, *list.fields);
+    for (pugi::xml_node record : service.children(list.recordName)) writer.Append(record);
+    *body += tail;
+  }
   return true;
 }
 
@@ -248,7 +343,8 @@ void Serve(SimState& state, const httplib::Request& req, httplib::Response& res)
   lock.unlock();
   if (ApplyTransportFault(fault, SoapVersion::Soap12, body, res)) return;
   res.status = 200;
-  res.set_content(body, SoapContentType(SoapVersion::Soap12));
+  res.set_header("Content-Type", SoapContentType(SoapVersion::Soap12));
+  res.body = std::move(body);  // a long list is tens of megabytes: no copy
 }
 
 }  // namespace
