@@ -33,7 +33,9 @@ struct tagListKindInfo {
     char szShopUrl[260];
 };
 
-struct tagListServerInfo {
+// The service record's fixed part: trivially copyable, so a record is copied as one block (a
+// member-by-member copy of the arrays went byte by byte).
+struct tagListServerFixed {
     WORD wSortID = 0;
     WORD wKindID = 0;
     WORD wServerID = 0;
@@ -50,6 +52,9 @@ struct tagListServerInfo {
     char szVersion[30] = {};           // newest version offered
     char szInstalledVersion[30] = {};  // "version" of the application's key
     char szLowestVersion[32] = {};     // "0": no bound; empty until the versions arrive
+};
+
+struct tagListServerInfo : tagListServerFixed {
     std::string strUpdateInfo;
 };
 
