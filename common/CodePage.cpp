@@ -31,7 +31,11 @@ struct Converter {
 };
 
 Converter* ConverterFor(const char* to, const char* from) {
-    static Converter converters[] = {{kAnsi, kWide, {}}, {kWide, kAnsi, {}}, {kUtf8, kWide, {}}, {kWide, kUtf8, {}}};
+    static Converter converters[] = {{kAnsi, kWide, {}},
+                                     {kWide, kAnsi, {}},
+                                     {kUtf8, kWide, {}},
+                                     {kWide, kUtf8, {}},
+                                     {kAnsi, kUtf8, {}}};
     for (Converter& c : converters) {
         if (c.to == to && c.from == from) return &c;
     }
@@ -129,9 +133,7 @@ char* Utf8ToAnsi(const char* text) {
         if (copy != nullptr) std::memcpy(copy, text, length + 1);
         return copy;
     }
-    auto* wide = static_cast<WCHAR*>(Convert(kWide, kUtf8, text, std::strlen(text) + 1));
-    if (wide == nullptr) return nullptr;
-    char* result = WideToAnsi(wide);
-    std::free(wide);
-    return result;
+    // Straight across: the converter goes through the same code points as UTF-16 would, so a
+    // character GBK lacks (or broken UTF-8) fails the same way, in one pass instead of two.
+    return static_cast<char*>(Convert(kAnsi, kUtf8, text, length + 1));
 }

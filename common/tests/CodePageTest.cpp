@@ -88,4 +88,25 @@ TEST(CodePage, LongTextConvertsWhole) {
     EXPECT_EQ(std::string(back.get()), gbk);
 }
 
+
+// UTF-8 straight to GBK gives what going through UTF-16 gives, for every character of the basic
+// plane: the same bytes, or null alike.
+TEST(CodePage, Utf8ToAnsiAgreesWithTheWideRoadEverywhere) {
+    int mapped = 0;
+    for (unsigned cp = 1; cp <= 0xFFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        const WCHAR text[] = {static_cast<WCHAR>(cp), u'x', 0};
+        AnsiPtr utf8(WideToUtf8(text));
+        ASSERT_NE(utf8, nullptr) << cp;
+        AnsiPtr viaWide(WideToAnsi(text));
+        AnsiPtr direct(Utf8ToAnsi(utf8.get()));
+        ASSERT_EQ(direct == nullptr, viaWide == nullptr) << cp;
+        if (direct) {
+            ASSERT_STREQ(direct.get(), viaWide.get()) << cp;
+            ++mapped;
+        }
+    }
+    EXPECT_GT(mapped, 20000);  // GBK holds the common CJK block
+}
+
 }  // namespace
