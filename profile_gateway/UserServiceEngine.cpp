@@ -42,6 +42,15 @@ bool FromWire(const std::string* wire, std::string* field, std::size_t bound) {
 // field alone.
 bool FromWireNotEmpty(const char* wire, std::string* field, std::size_t bound) {
   if (!wire || !*wire) return true;
+  // ASCII reads the same in the hall's code page: most texts of a list (addresses, numbers)
+  // go straight into their field.
+  std::size_t length = 0;
+  while (wire[length] != '\0' && static_cast<unsigned char>(wire[length]) < 0x80) ++length;
+  if (wire[length] == '\0') {
+    if (length > bound) return false;
+    field->assign(wire, length);
+    return true;
+  }
   char* ansi = Utf8ToAnsi(wire);
   if (!ansi) return true;
   const bool fits = std::strlen(ansi) <= bound;

@@ -20,6 +20,11 @@
 
 #import "stlvector.h"
 
+// The texts of the list entries (a list holds hundreds of thousands): plain UTF-8 text, read by
+// serializers of our own (ListText.cpp) straight out of the context's buffer.
+#include "profile_gateway/ListText.h"
+extern typedef char *ListText;
+
 // The user's profile. The runtime only ever creates non-owning objects; the client builds an
 // owning one (every string element present, empty unless filled) to send a profile.
 class ns1__UserInfo
@@ -53,21 +58,21 @@ class ns1__UserInfo
 class ns1__serviceInfo
 {
   public:
-    char *LocalPath 0;
-    char *ServiceID 0;
-    char *BSAddress 0;
-    char *updateUrl 0;
-    char *BSHelp 0;
-    char *SimpleDesc 0;
-    char *CopyRight 0;
-    char *Version 0;
-    char *BBSUrl 0;
-    char *ShopUrl 0;
-    char *ID 0;
-    char *Name 0;
-    char *Level 0;
-    char *ParentID 0;
-    char *OrderNum 0;
+    ListText LocalPath 0;
+    ListText ServiceID 0;
+    ListText BSAddress 0;
+    ListText updateUrl 0;
+    ListText BSHelp 0;
+    ListText SimpleDesc 0;
+    ListText CopyRight 0;
+    ListText Version 0;
+    ListText BBSUrl 0;
+    ListText ShopUrl 0;
+    ListText ID 0;
+    ListText Name 0;
+    ListText Level 0;
+    ListText ParentID 0;
+    ListText OrderNum 0;
     struct soap *soap;
 };
 
@@ -93,12 +98,12 @@ class ns1__ClientVersion
 class ns1__AppVersion
 {
   public:
-    char *LowestVersion 0;
-    char *LastestVersion 0;
-    char *VersionInfo 0;
-    char *UpdateURL 0;
-    char *LocalPath 0;
-    char *ServiceID 0;
+    ListText LowestVersion 0;
+    ListText LastestVersion 0;
+    ListText VersionInfo 0;
+    ListText UpdateURL 0;
+    ListText LocalPath 0;
+    ListText ServiceID 0;
     struct soap *soap;
 };
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <thread>
 #include <string>
+#include <vector>
 
 using namespace UserSoap;
 
@@ -209,6 +210,66 @@ TEST_F(WireTest, ServiceListItemsNilUnknownAndEmpty) {
   Attach();
   ASSERT_EQ(SOAP_OK, proxy_.QueryServiceInfoArray(&req, &resp));
   EXPECT_EQ(nullptr, resp.QueryServiceInfoArrayResult);
+}
+
+// The list entries' texts in every form an answer may use, alone and spread over the reads of
+// a long answer: each reads as XML says, whichever reader takes it.
+TEST_F(WireTest, ServiceListTextsReadWhateverTheirForm) {
+  struct Case {
+    const char* element;
+    const char* value;  // null: absent
+  };
+  const Case cases[] = {
+      {"<p:Name>plain text 1.2/3</p:Name>", "plain text 1.2/3"},
+      {"<p:Name></p:Name>", ""},
+      {"<p:Name/>", ""},
+      {"<p:Name xsi:nil='true'/>", nullptr},
+      {"<p:Name>a &amp; b &lt;c&gt; &#x4E2D;&#25991;</p:Name>", "a & b <c> \xE4\xB8\xAD\xE6\x96\x87"},
+      {"<p:Name><![CDATA[x<y&z]]></p:Name>", "x<y&z"},
+      {"<p:Name>\xE4\xB8\xAD\xE6\x96\x87 abc</p:Name>", "\xE4\xB8\xAD\xE6\x96\x87 abc"},
+      {"<p:Name>tab\there\nline</p:Name>", "tab\there\nline"},
+      {"<p:Name>  spaced  </p:Name>", "  spaced  "},
+  };
+  _ns1__QueryServiceInfoArray req;
+  _ns1__QueryServiceInfoArrayResponse resp;
+  for (const Case& c : cases) {
+    Answer("QueryServiceInfoArray",
+           Envelope(std::string("<p:QueryServiceInfoArrayResponse><p:QueryServiceInfoArrayResult><p:serviceInfo>") +
+                    c.element + "<p:ID>7</p:ID></p:serviceInfo></p:QueryServiceInfoArrayResult>"
+                                "</p:QueryServiceInfoArrayResponse>"));
+    Attach();
+    ASSERT_EQ(SOAP_OK, proxy_.QueryServiceInfoArray(&req, &resp)) << c.element;
+    ASSERT_TRUE(resp.QueryServiceInfoArrayResult && resp.QueryServiceInfoArrayResult->serviceInfo.size() == 1u);
+    const ns1__serviceInfo* item = resp.QueryServiceInfoArrayResult->serviceInfo[0];
+    ASSERT_NE(nullptr, item);
+    if (c.value) {
+      EXPECT_STREQ(c.value, item->Name) << c.element;
+    } else {
+      EXPECT_EQ(nullptr, item->Name) << c.element;
+    }
+    EXPECT_STREQ("7", item->ID) << c.element;  // the element after it is read as usual
+  }
+
+  // Far more than one read holds: some texts start in one read and end in the next.
+  std::string list;
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) {
+    names.push_back("service-" + std::to_string(i) + std::string(i % 97, 'x') + (i % 5 == 0 ? " &amp; more" : ""));
+    list += "<p:serviceInfo><p:Name>" + names.back() + "</p:Name><p:ID>" + std::to_string(i) + "</p:ID></p:serviceInfo>";
+  }
+  Answer("QueryServiceInfoArray",
+         Envelope("<p:QueryServiceInfoArrayResponse><p:QueryServiceInfoArrayResult>" + list +
+                  "</p:QueryServiceInfoArrayResult></p:QueryServiceInfoArrayResponse>"));
+  Attach();
+  ASSERT_EQ(SOAP_OK, proxy_.QueryServiceInfoArray(&req, &resp));
+  ASSERT_EQ(names.size(), resp.QueryServiceInfoArrayResult->serviceInfo.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    std::string expected = names[i];
+    const size_t amp = expected.find("&amp;");
+    if (amp != std::string::npos) expected.replace(amp, 5, "&");
+    ASSERT_STREQ(expected.c_str(), resp.QueryServiceInfoArrayResult->serviceInfo[i]->Name) << i;
+    ASSERT_STREQ(std::to_string(i).c_str(), resp.QueryServiceInfoArrayResult->serviceInfo[i]->ID) << i;
+  }
 }
 
 // Answers to UpdateUserInfo and what the call makes of them.
