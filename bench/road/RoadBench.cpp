@@ -27,6 +27,7 @@
 // folder) and finds the programs and modules beside itself unless VELK_BIN_DIR says otherwise.
 
 #include "bench/road/BenchResponder.h"
+#include "bench/support/BenchSandbox.h"
 #include "common/ComputeRecords.h"
 #include "common/MD5Checksum.h"
 #include "common/TempldateHelper.h"
@@ -70,6 +71,7 @@ ICComm* g_comm = nullptr;
 BenchResponder g_responder;
 bool g_onResponder = false;
 bool g_hallUp = false;
+BenchSandbox g_own;
 std::string g_sandbox;
 // The bodies SessionGateway sent, replayed by the direct cases, and the stand-in's answers.
 std::string g_loginBody, g_prepareBody, g_runBody, g_finishBody;
@@ -79,14 +81,9 @@ std::vector<char> g_input(MAX_COMPUTE_DATA);
 std::vector<char> g_output(MAX_COMPUTE_DATA);
 
 bool MakeSandbox() {
-    char folder[] = "/tmp/velk-road-bench-XXXXXX";
-    if (!mkdtemp(folder)) return false;
-    g_sandbox = folder;
-    for (const char* sub : {"/home", "/run", "/machine", "/work"}) mkdir((g_sandbox + sub).c_str(), 0700);
-    setenv("HOME", (g_sandbox + "/home").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (g_sandbox + "/run").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_sandbox + "/home/.config").c_str(), 1);
-    setenv("VELK_HKLM_PATH", (g_sandbox + "/machine/HKLM.reg").c_str(), 1);
+    if (!g_own.Make("velk-road-bench")) return false;
+    g_sandbox = g_own.Root();
+    mkdir((g_sandbox + "/work").c_str(), 0700);
     if (!getenv("VELK_BIN_DIR")) setenv("VELK_BIN_DIR", GetProgramFolder().c_str(), 1);
     return true;
 }
@@ -597,8 +594,6 @@ int main(int argc, char** argv) {
     if (g_comm) g_comm->Release();
     delete g_road;
     g_responder.Stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(g_sandbox, ignored);
     benchmark::Shutdown();
     return status;
 }

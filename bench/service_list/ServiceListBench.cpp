@@ -12,6 +12,8 @@
 // It runs in a sandbox of its own (HOME, XDG_RUNTIME_DIR, machine hive under a temporary
 // folder) and finds the programs and modules beside itself unless VELK_BIN_DIR says otherwise.
 
+#include "bench/support/BenchSandbox.h"
+#include "bench/support/ServiceSeed.h"
 #include "common/TempldateHelper.h"
 #include "common/interfaces/UserServiceEngine.h"
 #include "hall/tree/ServerItemView.h"
@@ -45,6 +47,7 @@ namespace {
 constexpr int kSizes[] = {1000, 10000, 100000};
 constexpr const char* kServicePath = "/VelkHome2/Service.asmx";
 
+BenchSandbox g_own;    // the parent's; a child enters its parent's
 std::string g_sandbox;
 
 struct NullTreeSink : ITreeCtrlSink {
@@ -62,58 +65,7 @@ std::string BinFolder() {
     return folder;
 }
 
-// Points the user's folders and the machine hive into the sandbox folder.
-void EnterSandbox() {
-    setenv("HOME", (g_sandbox + "/home").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (g_sandbox + "/run").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (g_sandbox + "/home/.config").c_str(), 1);
-    setenv("VELK_HKLM_PATH", (g_sandbox + "/machine/HKLM.reg").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
-bool MakeSandbox() {
-    char folder[] = "/tmp/velk-list-bench-XXXXXX";
-    if (!mkdtemp(folder)) return false;
-    g_sandbox = folder;
-    for (const char* sub : {"/home", "/run", "/machine"}) mkdir((g_sandbox + sub).c_str(), 0700);
-    EnterSandbox();
-    return true;
-}
-
-// The seed is UTF-8; narrow literals are GBK in this build.
-#define U8(text) reinterpret_cast<const char*>(u8##text)
-
-// A platform's list shaped like the demo seed's: 10 types, a kind per 1,000 services (at least
-// 10), services spread over the kinds; one in ten a desktop application (its registry key absent
-// here), the rest web services; every service with its version bounds.
-std::string SeedOf(int services) {
-    const int kinds = std::max(10, services / 1000);
-    std::ostringstream out;
-    out << "<seed><userService>";
-    for (int t = 0; t < 10; ++t)
-        out << "<service ID='" << 1 + t << "' Name='" << U8("设计类型") << t << "' Level='1' ParentID='0' OrderNum='" << t
-            << "' ShopUrl='http://127.0.0.1/shop'/>";
-    for (int k = 0; k < kinds; ++k)
-        out << "<service ID='" << 100 + k << "' Name='" << U8("结构种类") << k << "' Level='2' ParentID='" << 1 + k % 10
-            << "' OrderNum='" << k << "'/>";
-    for (int i = 0; i < services; ++i) {
-        const int id = 2000 + i;
-        const bool desktop = i % 10 == 0;
-        out << "<service ID='" << id << "' ServiceID='" << id << "' Name='" << U8("梁柱计算") << i << "' Level='3' ParentID='"
-            << 100 + i % kinds << "' OrderNum='" << i << "'";
-        if (desktop)
-            out << " LocalPath='SOFTWARE\\Morlan\\App" << i << "' Version='4.2." << i % 100 << "'";
-        else
-            out << " BSAddress='http://127.0.0.1/apps/" << id << ".html'";
-        out << " SimpleDesc='" << U8("按规范验算梁的承载力与挠度，计算在平台上完成。") << "' BSHelp='http://127.0.0.1/help/" << id
-            << ".html' ShopUrl='http://127.0.0.1/shop'/>";
-        out << "<appVersion ServiceID='" << id << "' LowestVersion='4.0' LastestVersion='4.2' VersionInfo=''";
-        if (desktop) out << " UpdateURL='http://127.0.0.1/download/App" << i << "' LocalPath='SOFTWARE\\Morlan\\App" << i << "'";
-        out << "/>";
-    }
-    out << "</userService></seed>";
-    return out.str();
-}
+std::string SeedOf(int services) { return "<seed><userService>" + ServiceSeedRecords(services) + "</userService></seed>"; }
 
 // The stand-in, a process of its own, serving one seed.
 class StandIn {
@@ -379,14 +331,17 @@ BENCHMARK(View)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecon
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--memory") == 0) {  // --memory N SANDBOX
         g_sandbox = argv[3];
-        EnterSandbox();  // also when started by hand: never the user's own home
+        BenchSandbox::Enter(g_sandbox);  // also when started by hand: never the user's own home
+        BenchSandbox::Offscreen();
         return MeasureMemory(std::atoi(argv[2]));
     }
     benchmark::Initialize(&argc, argv);
-    if (!MakeSandbox()) {
+    if (!g_own.Make("velk-list-bench")) {
         std::fprintf(stderr, "service_list_bench: no sandbox folder\n");
         return 1;
     }
+    g_sandbox = g_own.Root();
+    BenchSandbox::Offscreen();
     int status = 0;
     {
         QApplication app(argc, argv);
@@ -394,8 +349,6 @@ int main(int argc, char** argv) {
         g_setup.reset();
     }
     ReportMemory();
-    std::error_code ignored;
-    std::filesystem::remove_all(g_sandbox, ignored);
     benchmark::Shutdown();
     return status;
 }

@@ -24,6 +24,7 @@
 #include "tools/platform_sim/IniUpdate.h"
 #include "tools/platform_sim/PlatformSim.h"
 #include "tools/platform_sim/WebSite.h"
+#include "tests/e2e/hall_program/HallProgramStart.h"
 
 #include <httplib.h>
 
@@ -65,84 +66,18 @@ bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
 
 void Settle(int ms) { WaitFor([] { return false; }, ms); }
 
-std::string BinDir() {
-    const char* bin = std::getenv("VELK_BIN_DIR");
-    return bin != nullptr ? bin : ".";
-}
-
 QString Text(const char8_t* utf8) { return QString::fromUtf8(reinterpret_cast<const char*>(utf8)); }
 
 // The program's start, once for the whole test program.
 class ProgramEnvironment : public testing::Environment {
 public:
     void SetUp() override {
-        if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-        ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --disable-dev-shm-usage", 0);
-        // A screen as large as a desktop's, so the frame is no smaller than its least size.
-        const fs::path screens = fs::path(std::getenv("HOME")) / "screens.json";
-        std::ofstream(screens) << "{\"screens\":[{\"name\":\"main\",\"x\":0,\"y\":0,\"width\":1600,"
-                                  "\"height\":1000,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}";
-        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.string()).c_str(), 1);
-        // The desktop tools found on PATH are the test's own.
-        s_tools = fs::path(std::getenv("HOME")) / "tools";
-        fs::create_directories(s_tools);
-        for (const char* name : {"gnome-text-editor", "gnome-calculator"}) {
-            const fs::path program = s_tools / name;
-            std::ofstream(program) << "#!/bin/sh\ntouch '" << (s_tools / (std::string(name) + ".started")).string() << "'\n";
-            ::chmod(program.c_str(), 0755);
-        }
-        ::setenv("PATH", (s_tools.string() + ":/usr/bin:/bin").c_str(), 1);
-
-        platform_sim::SimOptions options;
-        options.seedPath = DEMO_SEED_PATH;
         std::string error;
-        ASSERT_TRUE(s_sim.Start(options, &error)) << error;
-        // The local run's way: the user's AppConfig.ini points at the stand-in.
-        const fs::path user = fs::path(std::getenv("HOME")) / "VelkClient";
-        fs::create_directories(user);
-        ASSERT_TRUE(platform_sim::UpdateIniKeys((user / "AppConfig.ini").string(), s_sim.Web().StandInKeys(), &error)) << error;
-        // The gateways find the file by the running program's name, which is this test's.
-        const fs::path own = fs::path(std::getenv("HOME")) / fs::path(GetProgramPath()).filename();
-        fs::remove_all(own);
-        fs::create_directory_symlink(user, own);
-
-        // main()
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        static int argc = 1;
-        static char name[] = "VelkClient";
-        static char* argv[] = {name, nullptr};
-        m_App = std::make_unique<QApplication>(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("VelkClient"));
-        QApplication::setQuitOnLastWindowClosed(false);
-        CHallLanguage::Install();
-        InstallClientUpdate();
-        CPlazaWebBinding::Install();
-        // Every box answers at once, as a user pressing its default button.
-        CGlobalUnits::SetMessagePresenter([](const tagMesssageBox& box, QWidget*, bool) {
-            s_messages.push_back(GbkToQString(box.szText).toStdString());
-            return 1;
-        });
-        // The program's folder is the build's, not the test's.
-        g_DataProcessEngineHelper.SetModulePath(BinDir().c_str());
-        g_UserServiceEngineHelper.SetModulePath(BinDir().c_str());
-        g_NamedPipeServerHelper.SetModulePath(BinDir().c_str());
-        ASSERT_TRUE(theApp.InitInstance(BinDir() + "/VelkClient", std::getenv("HOME")));
+        ASSERT_TRUE(s_start.Start(DEMO_SEED_PATH, &error)) << error;
     }
-    void TearDown() override {
-        if (CQiyanFrame* frame = theApp.GetMainWnd()) frame->m_PlazaViewItem.m_HeartbeatThread->Shutdown();
-        theApp.ExitInstance();
-        ReleaseDownLoadList();
-        CGlobalUnits::SetMessagePresenter(nullptr);
-        m_App.reset();
-        s_sim.Stop();
-    }
+    void TearDown() override { s_start.Stop(); }
 
-    static inline platform_sim::PlatformSim s_sim;
-    static inline std::vector<std::string> s_messages;
-    static inline fs::path s_tools;
-
-private:
-    std::unique_ptr<QApplication> m_App;
+    static inline HallProgramStart s_start;
 };
 
 const testing::Environment* const kEnvironment = testing::AddGlobalTestEnvironment(new ProgramEnvironment);
@@ -172,18 +107,18 @@ protected:
         dialog->AccountCombo()->setEditText(QStringLiteral("demo"));
         dialog->OnEditchangeAccount();
         dialog->PasswordEdit()->setText(QStringLiteral("demo1234"));
-        const std::size_t webLogins = ProgramEnvironment::s_sim.Web().Logins().size();
+        const std::size_t webLogins = ProgramEnvironment::s_start.Sim().Web().Logins().size();
         dialog->LogonButton()->click();
         ASSERT_TRUE(WaitFor([&] { return View().IsLoggedOn() && Frame().isVisible(); })) << Messages();
         // The portal answers the submitted form.
         ASSERT_TRUE(WaitFor([&] {
-            return ProgramEnvironment::s_sim.Web().Logins().size() > webLogins &&
+            return ProgramEnvironment::s_start.Sim().Web().Logins().size() > webLogins &&
                    HomeBrowser().title().startsWith(Text(u8"登录成功"));
         })) << Messages();
     }
     std::string Messages() const {
         std::string all;
-        for (const std::string& m : ProgramEnvironment::s_messages) all += m + " | ";
+        for (const std::string& m : ProgramEnvironment::s_start.Messages()) all += m + " | ";
         return all;
     }
     QString PlainText(QWebEngineView& view) {
@@ -242,11 +177,11 @@ protected:
 TEST_F(HallProgramTest, LoginShowsThePortalLoggedInAndSelectsTheTreesRoot) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
     // The portal's form was filled with the hall's login and submitted once the page was there.
-    const std::vector<platform_sim::WebLogin> logins = ProgramEnvironment::s_sim.Web().Logins();
+    const std::vector<platform_sim::WebLogin> logins = ProgramEnvironment::s_start.Sim().Web().Logins();
     ASSERT_FALSE(logins.empty());
     EXPECT_EQ(logins.back().username, "demo");
     EXPECT_TRUE(logins.back().accepted);
-    EXPECT_EQ(HomeBrowser().url().toString().toStdString(), ProgramEnvironment::s_sim.Web().Url("/login"));
+    EXPECT_EQ(HomeBrowser().url().toString().toStdString(), ProgramEnvironment::s_start.Sim().Web().Url("/login"));
     EXPECT_TRUE(PlainText(HomeBrowser()).contains(Text(u8"已登录：演示用户（demo）")));
     EXPECT_FALSE(Binding().GetHomePage()->isHidden());
     EXPECT_EQ(Bar().m_pActiveViewItem, Binding().GetHomePage());
@@ -275,14 +210,14 @@ TEST_F(HallProgramTest, HeaderTabsAndServiceHelpShowRealPages) {
 
 TEST_F(HallProgramTest, ToolKindsStartTheDesktopsEditorAndCalculator) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    for (const char* started : {"gnome-text-editor.started", "gnome-calculator.started"}) fs::remove(ProgramEnvironment::s_tools / started);
+    for (const char* started : {"gnome-text-editor.started", "gnome-calculator.started"}) fs::remove(ProgramEnvironment::s_start.Tools() / started);
     HTREEITEM editor = TreeItem(u8"记事本");
     HTREEITEM calculator = TreeItem(u8"计算器");
     ASSERT_TRUE(editor != nullptr && calculator != nullptr);
     DoubleClick(editor);
     DoubleClick(calculator);
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(ProgramEnvironment::s_tools / "gnome-text-editor.started"); }, 5000));
-    EXPECT_TRUE(WaitFor([&] { return fs::exists(ProgramEnvironment::s_tools / "gnome-calculator.started"); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(ProgramEnvironment::s_start.Tools() / "gnome-text-editor.started"); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(ProgramEnvironment::s_start.Tools() / "gnome-calculator.started"); }, 5000));
 }
 
 TEST_F(HallProgramTest, APageFromAnotherOriginNeverReceivesTheLogin) {
@@ -390,11 +325,11 @@ TEST_F(HallProgramTest, WebEnginePagesSpeakChinese) {
 TEST_F(HallProgramTest, AForcedLogoutLeavesNoRoomAndAnEmptyTree) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
     ASSERT_NE(OpenRoom(u8"在线校核"), nullptr);
-    ProgramEnvironment::s_messages.clear();
+    ProgramEnvironment::s_start.Messages().clear();
     // The platform says the session was taken over; the next heartbeat ends it.
     {
-        std::lock_guard<std::mutex> lock(ProgramEnvironment::s_sim.State().mutex);
-        for (auto& [stub, session] : ProgramEnvironment::s_sim.State().sessions) session.takenOver = true;
+        std::lock_guard<std::mutex> lock(ProgramEnvironment::s_start.Sim().State().mutex);
+        for (auto& [stub, session] : ProgramEnvironment::s_start.Sim().State().sessions) session.takenOver = true;
     }
     ASSERT_TRUE(WaitFor([&] { return !View().IsLoggedOn() && Frame().isHidden(); })) << Messages();
     ASSERT_TRUE(WaitFor([&] {
@@ -405,13 +340,13 @@ TEST_F(HallProgramTest, AForcedLogoutLeavesNoRoomAndAnEmptyTree) {
     EXPECT_EQ(Bar().m_pNewRoomViewItem, nullptr);
     EXPECT_EQ(Tree().GetChildCount(nullptr), 0);
     EXPECT_EQ(g_GlobalUnits.m_ServerListManager.EnumTypeItem(0), nullptr);
-    EXPECT_FALSE(ProgramEnvironment::s_messages.empty());
+    EXPECT_FALSE(ProgramEnvironment::s_start.Messages().empty());
 
     // The next login builds the tree afresh and logs the portal in again.
-    const std::size_t webLogins = ProgramEnvironment::s_sim.Web().Logins().size();
+    const std::size_t webLogins = ProgramEnvironment::s_start.Sim().Web().Logins().size();
     ASSERT_NO_FATAL_FAILURE(LogIn());
     EXPECT_EQ(Tree().GetChildCount(nullptr), 2);
-    EXPECT_GT(ProgramEnvironment::s_sim.Web().Logins().size(), webLogins);
+    EXPECT_GT(ProgramEnvironment::s_start.Sim().Web().Logins().size(), webLogins);
 }
 
 }  // namespace
