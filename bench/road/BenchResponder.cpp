@@ -48,12 +48,13 @@ std::string OperationOf(const char* body, size_t size) {
     return std::string(name);
 }
 
+// Receives straight into the buffer's end: no copy beyond the kernel's.
 bool ReadMore(int fd, std::string& buffer) {
-    char chunk[65536];
-    const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
-    if (n <= 0) return false;
-    buffer.append(chunk, static_cast<size_t>(n));
-    return true;
+    const size_t used = buffer.size();
+    buffer.resize(used + 65536);
+    const ssize_t n = recv(fd, buffer.data() + used, 65536, 0);
+    buffer.resize(used + (n > 0 ? static_cast<size_t>(n) : 0));
+    return n > 0;
 }
 
 }  // namespace
@@ -120,14 +121,17 @@ bool BenchResponder::ServeConnection(int fd, std::string& buffer) {
     }
     headEnd += 4;
     const std::string head = buffer.substr(0, headEnd);
-    std::string body;
+    std::string chunked;  // a chunked body, put together
+    const char* body = nullptr;
+    size_t bodySize = 0;
     const std::string lengthText = HeaderValue(head, "Content-Length");
     if (!lengthText.empty()) {
         const size_t length = std::strtoul(lengthText.c_str(), nullptr, 10);
         while (buffer.size() < headEnd + length) {
             if (!ReadMore(fd, buffer)) return false;
         }
-        body.assign(buffer, headEnd, length);
+        body = buffer.data() + headEnd;
+        bodySize = length;
     } else if (strncasecmp(HeaderValue(head, "Transfer-Encoding").c_str(), "chunked", 7) == 0) {
         size_t at = headEnd;
         for (;;) {
@@ -140,13 +144,15 @@ bool BenchResponder::ServeConnection(int fd, std::string& buffer) {
                 if (!ReadMore(fd, buffer)) return false;
             }
             if (size == 0) break;
-            body.append(buffer, lineEnd + 2, size);
+            chunked.append(buffer, lineEnd + 2, size);
             at = lineEnd + 2 + size + 2;
         }
+        body = chunked.data();
+        bodySize = chunked.size();
     } else {
         return false;
     }
-    const auto answer = m_answers.find(OperationOf(body.data(), body.size()));
+    const auto answer = m_answers.find(OperationOf(body, bodySize));
     const std::string& out = answer == m_answers.end() ? m_refusal : answer->second;
     for (size_t sent = 0; sent < out.size();) {
         const ssize_t n = send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
