@@ -6,6 +6,8 @@
 
 #include "common/CodePage.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -66,7 +68,12 @@ class EngineCall {
   EngineCall() : m_lock(EngineLock()) {}
   ~EngineCall() {
     if (g_pUserWebService) g_pUserWebService->ReleaseAnswer();
+    // This thread's allocator would keep a long list's answer for itself once freed, while the
+    // hall builds its tree with the memory of another thread: give it back to the system.
+    if (m_longAnswer) malloc_trim(0);
   }
+  // The answer held a long list (see the destructor).
+  void ReadLongList(std::size_t entries) { m_longAnswer = entries >= kLongList; }
   EngineCall(const EngineCall&) = delete;
   EngineCall& operator=(const EngineCall&) = delete;
   // The client and the cache exist (the library loaded fully).
@@ -76,7 +83,9 @@ class EngineCall {
   }
 
  private:
+  static constexpr std::size_t kLongList = 10000;
   CriticalSectionLock m_lock;
+  bool m_longAnswer = false;
 };
 
 struct UserInfoText {
@@ -221,6 +230,7 @@ std::vector<tagServiceInfo>* CUserServiceEngine::QueryServiceInfoArray() {
     if (!response.QueryServiceInfoArrayResult) return nullptr;
 
     const std::vector<ns1__serviceInfo*>& items = response.QueryServiceInfoArrayResult->serviceInfo;
+    call.ReadLongList(items.size());
     std::vector<tagServiceInfo> fresh;
     fresh.reserve(items.size());
     for (const ns1__serviceInfo* item : items) {
@@ -291,6 +301,7 @@ std::vector<tagAppVersion>* CUserServiceEngine::GetAllAppVersionInfo() {
     if (!response.GetAllAppVersionInfoResult) return nullptr;
 
     const std::vector<ns1__AppVersion*>& items = response.GetAllAppVersionInfoResult->AppVersion;
+    call.ReadLongList(items.size());
     std::vector<tagAppVersion> fresh;
     fresh.reserve(items.size());
     for (const ns1__AppVersion* item : items) {
