@@ -3,9 +3,11 @@
 #include "profile_gateway/ServiceSoap.h"
 #include "tools/platform_sim/PlatformSim.h"
 #include "tools/platform_sim/UserService.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -270,6 +272,42 @@ TEST_F(WireTest, ServiceListTextsReadWhateverTheirForm) {
     ASSERT_STREQ(expected.c_str(), resp.QueryServiceInfoArrayResult->serviceInfo[i]->Name) << i;
     ASSERT_STREQ(std::to_string(i).c_str(), resp.QueryServiceInfoArrayResult->serviceInfo[i]->ID) << i;
   }
+}
+
+// A chunked answer whose chunks end inside texts and tags reads the same as a whole one.
+TEST_F(WireTest, ServiceListInSmallChunksReadsWhole) {
+  std::string list;
+  for (int i = 0; i < 500; ++i)
+    list += "<p:serviceInfo><p:Name>name " + std::to_string(i) + "</p:Name><p:BSAddress>http://127.0.0.1/a/" +
+            std::to_string(i) + "?x=1&amp;y=2</p:BSAddress></p:serviceInfo>";
+  const std::string answer = Envelope("<p:QueryServiceInfoArrayResponse><p:QueryServiceInfoArrayResult>" + list +
+                                      "</p:QueryServiceInfoArrayResult></p:QueryServiceInfoArrayResponse>");
+  LoopbackHttpServer server;
+  server.Routes().Post(platform_sim::kUserServicePath, [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/soap+xml; charset=utf-8", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset >= answer.size()) {
+        sink.done();
+        return true;
+      }
+      const size_t size = std::min<size_t>(7 + offset % 5, answer.size() - offset);
+      return sink.write(answer.data() + offset, size);
+    });
+  });
+  ASSERT_TRUE(server.Start());
+  const std::string url = server.Url(platform_sim::kUserServicePath);
+  proxy_.endpoint = url.c_str();
+  Attach();
+  _ns1__QueryServiceInfoArray req;
+  _ns1__QueryServiceInfoArrayResponse resp;
+  ASSERT_EQ(SOAP_OK, proxy_.QueryServiceInfoArray(&req, &resp));
+  ASSERT_NE(nullptr, resp.QueryServiceInfoArrayResult);
+  ASSERT_EQ(500u, resp.QueryServiceInfoArrayResult->serviceInfo.size());
+  for (int i = 0; i < 500; ++i) {
+    const ns1__serviceInfo* item = resp.QueryServiceInfoArrayResult->serviceInfo[i];
+    ASSERT_STREQ(("name " + std::to_string(i)).c_str(), item->Name) << i;
+    ASSERT_STREQ(("http://127.0.0.1/a/" + std::to_string(i) + "?x=1&y=2").c_str(), item->BSAddress) << i;
+  }
+  proxy_.endpoint = url_.c_str();
 }
 
 // Answers to UpdateUserInfo and what the call makes of them.

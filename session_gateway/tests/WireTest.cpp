@@ -2,9 +2,11 @@
 #include "session_gateway/AnswerReading.h"
 #include "session_gateway/SessionWire.h"
 #include "tools/platform_sim/PlatformSim.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -317,6 +319,44 @@ TEST_F(WireTest, RunOutputBase64IsDecodedWhateverItsLayout) {
     std::string bytes;
     ASSERT_TRUE(decoded(text, &bytes));
     EXPECT_EQ(bytes, expected);
+}
+
+// A chunked answer whose chunks end inside the base64 text decodes the same as a whole one.
+TEST_F(WireTest, RunOutputInSmallChunksDecodesWhole) {
+    std::string expected(61440, '\0');
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>(i * 29 + (i >> 8));
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (size_t i = 0; i < expected.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(expected[i]) << 16) |
+                           (static_cast<unsigned char>(expected[i + 1]) << 8) | static_cast<unsigned char>(expected[i + 2]);
+        for (int shift : {18, 12, 6, 0}) text += alphabet[(v >> shift) & 63];
+    }
+    const std::string answer =
+        Answer(Response("run", "<return><c:outputByteArray><c:byteArrayLength>61440</c:byteArrayLength>"
+                               "<c:rtByteArrayContent>" + text + "</c:rtByteArrayContent></c:outputByteArray></return>"));
+    LoopbackHttpServer server;
+    server.Routes().Post(platform_sim::kSessionServicePath, [&](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/xml; charset=utf-8", [&](size_t offset, httplib::DataSink& sink) {
+            if (offset >= answer.size()) {
+                sink.done();
+                return true;
+            }
+            // Uneven chunks, from a few bytes to more than a wide step.
+            const size_t size = std::min<size_t>(offset % 3 == 0 ? 5 : 37 + offset % 61, answer.size() - offset);
+            return sink.write(answer.data() + offset, size);
+        });
+    });
+    ASSERT_TRUE(server.Start());
+    ns5__UserStateInfoDefine usi(true);
+    ns1__run run;
+    run.usi = &usi;
+    ns1__runResponse resp;
+    ASSERT_EQ(soap_call___ns1__run(soap_, server.Url(platform_sim::kSessionServicePath).c_str(), &run, &resp), SOAP_OK);
+    std::vector<char> out(expected.size());
+    ASSERT_EQ(CopyRunOutput(resp.return_, out.data(), static_cast<int>(out.size())), static_cast<int>(expected.size()));
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), expected.begin()));
+    ReleaseContextData(soap_);
 }
 
 // Sizes around the groups of three, and a whole record: the text the service receives decodes
