@@ -165,15 +165,23 @@ void Load(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The size's lists, loaded once before a case that works on them; false (the case skipped) when
+// they do not load.
+bool ListsOfSize(benchmark::State& state, int n, std::vector<tagServiceInfo>** services,
+                 std::vector<tagAppVersion>** versions) {
+    SizeSetup* setup = SetupFor(n, state);
+    if (!setup || !LoadLists(setup->gateway.operator->(), services, versions, static_cast<size_t>(n))) {
+        state.SkipWithError("the lists did not load");
+        return false;
+    }
+    return true;
+}
+
 void Model(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    SizeSetup* setup = SetupFor(n, state);
     std::vector<tagServiceInfo>* services = nullptr;
     std::vector<tagAppVersion>* versions = nullptr;
-    if (!setup || !LoadLists(setup->gateway.operator->(), &services, &versions, static_cast<size_t>(n))) {
-        state.SkipWithError("the lists did not load");
-        return;
-    }
+    if (!ListsOfSize(state, n, &services, &versions)) return;
     for (auto _ : state) {
         auto manager = std::make_unique<CServerListManager>();
         manager->SetServerListSink(nullptr);
@@ -201,13 +209,9 @@ void ShowLists(CServerItemView& view, CServerListManager& manager, const std::ve
 
 void View(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    SizeSetup* setup = SetupFor(n, state);
     std::vector<tagServiceInfo>* services = nullptr;
     std::vector<tagAppVersion>* versions = nullptr;
-    if (!setup || !LoadLists(setup->gateway.operator->(), &services, &versions, static_cast<size_t>(n))) {
-        state.SkipWithError("the lists did not load");
-        return;
-    }
+    if (!ListsOfSize(state, n, &services, &versions)) return;
     NullTreeSink sink;
     for (auto _ : state) {
         state.PauseTiming();
